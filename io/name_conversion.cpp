@@ -1,0 +1,71 @@
+// Conversions of names between the ANSI code page and UTF-16. Converted
+// strings live in global memory blocks that their caller releases; the two
+// wrappers hold the block in a shared pointer so it is freed exactly once,
+// even when making the owner itself fails.
+
+#include "io/name_conversion.h"
+
+#include <windows.h>
+
+#include <boost/shared_ptr.hpp>
+#include <new>
+
+namespace {
+
+constexpr UINT kConvertedBlockFlags = GMEM_MOVEABLE | GMEM_DDESHARE;  // 0x2002
+
+void* LockedBlock(SIZE_T bytes) {
+    HGLOBAL block = GlobalAlloc(kConvertedBlockFlags, bytes);
+    return block ? GlobalLock(block) : nullptr;
+}
+
+}  // namespace
+
+char* WideToNarrow(const wchar_t* text) {
+    const int units = lstrlenW(text) + 1;  // the NUL is converted too
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, text ? text : L"", units, nullptr, 0,
+                                          nullptr, nullptr);
+    char* converted = static_cast<char*>(LockedBlock(bytes));
+    if (converted)
+        WideCharToMultiByte(CP_ACP, 0, text ? text : L"", units, converted, bytes, nullptr,
+                            nullptr);
+    return converted;
+}
+
+wchar_t* NarrowToWide(const char* text) {
+    const int bytes = lstrlenA(text) + 1;
+    const int units = MultiByteToWideChar(CP_ACP, 0, text ? text : "", bytes, nullptr, 0);
+    wchar_t* converted = static_cast<wchar_t*>(LockedBlock(units * sizeof(wchar_t)));
+    if (converted) MultiByteToWideChar(CP_ACP, 0, text ? text : "", bytes, converted, units);
+    return converted;
+}
+
+int32_t FreeConverted(const void* converted) {
+    if (!converted) return 0;
+    HGLOBAL block = GlobalHandle(converted);
+    GlobalUnlock(block);
+    GlobalFree(block);
+    return 0;
+}
+
+std::string ToNarrowString(const std::wstring& text) {
+    boost::shared_ptr<char> owner(WideToNarrow(text.c_str()), FreeConverted);
+    if (!owner) throw std::bad_alloc();
+    return std::string(owner.get());
+}
+
+std::wstring ToWideString(const std::string& text) {
+    boost::shared_ptr<wchar_t> owner(NarrowToWide(text.c_str()), FreeConverted);
+    if (!owner) throw std::bad_alloc();
+    return std::wstring(owner.get());
+}
+
+void* AllocBlock(uint32_t size, uint32_t flags) {
+    // For fixed memory the handle is the address.
+    return GlobalAlloc((flags & BLOCK_ZERO_FILL) ? GMEM_ZEROINIT : GMEM_FIXED, size);
+}
+
+int32_t FreeBlock(void* block) {
+    GlobalFree(block);
+    return 0;
+}

@@ -1,0 +1,11 @@
+// Allocation and release of stream records.
+
+#include "io/stream_record.h"
+
+#include "driver/records.h"
+
+static_assert(alignof(StreamRecord) >= 2, "handles drop the address's lowest bit");
+
+StreamRecord* AllocStreamRecord() { return NewRecord<StreamRecord>(); }
+
+void ReleaseStreamRecord(StreamRecord* record) { FreeRecord(record); }
