@@ -1,18 +1,25 @@
 # Shared build helpers.
 
-# Boost is header-only for what we use. The cross compiler gets a folder that
-# holds only a link to the system's Boost headers: adding the whole system
-# include folder would pull glibc headers into a Windows build.
-set(KELBMP_BOOST_DIR ${CMAKE_BINARY_DIR}/boost-include)
-if(NOT EXISTS ${KELBMP_BOOST_DIR}/boost)
-  if(NOT EXISTS /usr/include/boost/shared_ptr.hpp)
-    message(FATAL_ERROR "Boost headers not found in /usr/include/boost (Debian: libboost-dev)")
+# Header-only libraries from Debian: Boost for the driver, nlohmann-json and
+# CLI11 for the sample host and the tests. The cross compiler gets a folder
+# that holds only links to them: adding the whole system include folder would
+# pull glibc headers into a Windows build.
+set(KELBMP_HEADERS_DIR ${CMAKE_BINARY_DIR}/host-headers)
+function(kelbmp_header_library target name probe package)
+  if(NOT EXISTS /usr/include/${probe})
+    message(FATAL_ERROR "/usr/include/${probe} not found (Debian: ${package})")
   endif()
-  file(MAKE_DIRECTORY ${KELBMP_BOOST_DIR})
-  file(CREATE_LINK /usr/include/boost ${KELBMP_BOOST_DIR}/boost SYMBOLIC)
-endif()
-add_library(boost_headers INTERFACE)
-target_include_directories(boost_headers SYSTEM INTERFACE ${KELBMP_BOOST_DIR})
+  set(dir ${KELBMP_HEADERS_DIR}/${target})
+  if(NOT EXISTS ${dir}/${name})
+    file(MAKE_DIRECTORY ${dir})
+    file(CREATE_LINK /usr/include/${name} ${dir}/${name} SYMBOLIC)
+  endif()
+  add_library(${target} INTERFACE)
+  target_include_directories(${target} SYSTEM INTERFACE ${dir})
+endfunction()
+kelbmp_header_library(boost_headers boost boost/shared_ptr.hpp libboost-dev)
+kelbmp_header_library(json_headers nlohmann nlohmann/json.hpp nlohmann-json3-dev)
+kelbmp_header_library(cli11_headers CLI CLI/CLI.hpp libcli11-dev)
 
 # Environment of every program run under Wine: a prefix of the build's own,
 # no debug chatter, and no prompts to install Mono or Gecko.
