@@ -1,12 +1,53 @@
-// The document of an instance: closing it and its tag list.
+// The document of an instance: opening it for reading or creating it for
+// writing, closing it, and what the host learns of its single page.
 
+#include "bmp/header_reader.h"
+#include "bmp/page.h"
 #include "driver/exports.h"
 #include "driver/instance.h"
+#include "driver/open_parameters.h"
+#include "hostlib/kelt.h"
 #include "io/dispatch.h"
 
-// Closes the document's stream, if one is open; the table's result is not
-// looked at and the stream counts as closed all the same. Returns 0.
+// Opens the stream named by the option tags and reads its headers, or, when
+// it cannot be opened and the open flags allow it, creates it for writing.
+// Returns 0; ERR_BAD_FORMAT for a nonzero UnsupportedOpenOption (nothing is
+// touched or recorded); otherwise a recorded status: the creation's, or the
+// header reader's (the document is then closed again).
+extern "C" int32_t KELBMP_CALL KelBmpDocOpen(DriverInstance* instance) {
+    KeltTag unsupported = KeltListFindTag(instance->options, TAG_UNSUPPORTED_OPEN_OPTION);
+    if (unsupported) {
+        uint32_t value = 0;
+        if (KeltTagGetValue(unsupported, &value) == 0 && value != 0) return ERR_BAD_FORMAT;
+    }
+
+    instance->stream = OpenForReading(&instance->ioTable, instance->options);
+    if (instance->stream >= 0) {
+        instance->writeMode = 0;
+        instance->length = IOFnsSeek(&instance->ioTable, instance->stream, 0, 2);
+        instance->position = instance->length;
+        instance->position = IOFnsSeek(&instance->ioTable, instance->stream, 0, 0);
+        const int32_t status = ReadBmpHeaders(instance);
+        if (status != 0) {
+            KelBmpDocClose(instance);
+            return RecordError(instance, status);
+        }
+        if (instance->formatTag) KeltTagSetValue(instance->formatTag, KEL_FORMAT_BMP);
+        return 0;
+    }
+
+    instance->stream = CreateForWriting(&instance->ioTable, instance->options, instance->stream);
+    if (instance->stream < 0) return RecordError(instance, instance->stream);
+    instance->writeMode = 1;
+    instance->pageWritten = 0;
+    return 0;
+}
+
+// Releases every read page still open and closes the stream; the table's
+// result is not looked at and the stream counts as closed all the same. A
+// page opened for writing must have been closed before. Returns 0.
 extern "C" int32_t KELBMP_CALL KelBmpDocClose(DriverInstance* instance) {
+    while (instance->pages.next != &instance->pages) ReleasePage(PageOfLink(instance->pages.next));
     if (instance->stream >= 0) {
         IOFnsClose(&instance->ioTable, instance->stream);
         instance->stream = -1;
@@ -17,4 +58,25 @@ extern "C" int32_t KELBMP_CALL KelBmpDocClose(DriverInstance* instance) {
 // The document's tag list is the instance's option list.
 extern "C" KeltList KELBMP_CALL KelBmpDocTags(DriverInstance* instance) {
     return instance->options;
+}
+
+// 1, except for a created document whose page is not finished yet: 0.
+extern "C" int32_t KELBMP_CALL KelBmpDocPageCount(DriverInstance* instance) {
+    return (instance->writeMode == 0 || instance->pageWritten != 0) ? 1 : 0;
+}
+
+// Stores 1 in the word, when given, and answers as KelBmpDocPageCount; the
+// page number is not looked at.
+extern "C" int32_t KELBMP_CALL KelBmpDocPageCheck(DriverInstance* instance, int32_t,
+                                                  int32_t* word) {
+    if (word) *word = 1;
+    return KelBmpDocPageCount(instance);
+}
+
+// A one-page document has nothing to move or delete. Return 0.
+extern "C" int32_t KELBMP_CALL KelBmpDocPageMove(DriverInstance*, uint32_t, uint32_t, uint32_t) {
+    return 0;
+}
+extern "C" int32_t KELBMP_CALL KelBmpDocPageDelete(DriverInstance*, uint32_t, uint32_t) {
+    return 0;
 }

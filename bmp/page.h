@@ -1,0 +1,41 @@
+// The page record: the single page of an open document, as the host holds it.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/instance.h"
+
+struct PageRecord {
+    PageLink link;             // in the instance's list of read pages; alone: linked to itself
+    DriverInstance* instance;  // whose document this page belongs to
+    uint32_t openFlags;        // as given to page open; the low three bits are the mode
+    int32_t writePosition;     // file offset of the next bytes handed to the writer
+    int32_t dataStart;         // file offset of the first pixel byte
+    ImageDescription* description;  // the instance's, shared
+    KeltList tags;             // owned; freed with the page
+    // Tags of the list kept at hand; null where none was made.
+    KeltTag bitsPerSample;
+    KeltTag samplesPerPixel;
+    KeltTag imageWidth;
+    KeltTag imageLength;
+    KeltTag photometric;
+    KeltTag colorMapRun;       // tag 2319
+    KeltTag colorMap;
+    KeltTag xResolution;
+    KeltTag yResolution;
+};
+
+inline constexpr uint32_t kPageModeMask = 7;
+
+inline bool IsWritePage(const PageRecord* page) {
+    return (page->openFlags & kPageModeMask) != KELBMP_PAGE_READ;
+}
+
+inline PageRecord* PageOfLink(PageLink* link) { return reinterpret_cast<PageRecord*>(link); }
+
+// Puts a page into the instance's list, right behind the head.
+void InsertPage(DriverInstance* instance, PageRecord* page);
+// Takes a page out of whatever list it is in; it then links to itself.
+void UnlinkPage(PageRecord* page);
+// Unlinks the page, frees its tag list and the record.
+void ReleasePage(PageRecord* page);

@@ -1,0 +1,75 @@
+// Opening the single page of a document, for reading or for writing.
+
+#include "bmp/header_reader.h"
+#include "bmp/page.h"
+#include "bmp/page_tags.h"
+#include "driver/exports.h"
+#include "driver/records.h"
+#include "hostlib/kelt.h"
+#include "io/dispatch.h"
+
+namespace {
+
+// Frees a page that failed to open and records the status. Returns it.
+int32_t FailOpen(DriverInstance* instance, PageRecord* page, int32_t status) {
+    ReleasePage(page);
+    return RecordError(instance, status);
+}
+
+// The read side: tags from the image description, the stream at the first
+// pixel byte, and flag 4 cleared on every tag.
+int32_t OpenForReadingPage(DriverInstance* instance, PageRecord* page) {
+    const int32_t listStatus = KeltListCreate(&page->tags);
+    if (listStatus != 0) return FailOpen(instance, page, listStatus);
+    const int32_t status = BuildReadPageTags(instance, page);
+    if (status < 0) {
+        ReleasePage(page);
+        return status;  // recorded by the builder
+    }
+    page->dataStart = static_cast<int32_t>(instance->dataOffset);
+    page->writePosition = page->dataStart;
+    instance->position = IOFnsSeek(&instance->ioTable, instance->stream, page->dataStart, 0);
+    if (instance->position != page->dataStart) return FailOpen(instance, page, ERR_SEEK_FAILED);
+    for (int32_t i = KeltListGetCount(page->tags) - 1; i >= 0; --i) {
+        KeltTag tag = KeltListGetTag(page->tags, static_cast<uint32_t>(i));
+        uint32_t flags = 0;
+        KeltTagGetFlags(tag, &flags);
+        KeltTagSetFlags(tag, flags & ~uint32_t{KELT_FLAG_4});
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Opens page 0 or 1 (the same single page). Returns 0 and stores the page,
+// or ERR_BAD_PAGE_NUMBER or ERR_NO_SUCH_PAGE (neither recorded), or a
+// recorded ERR_NO_MEMORY, ERR_SEEK_FAILED, ERR_TAG_VALUE, the header
+// reader's status or the tag library's status.
+extern "C" int32_t KELBMP_CALL KelBmpPageOpen(DriverInstance* instance, PageRecord** pageOut,
+                                              int32_t pageNumber, uint32_t openFlags) {
+    if (pageNumber > 1) return ERR_BAD_PAGE_NUMBER;
+    const bool readMode = (openFlags & kPageModeMask) == KELBMP_PAGE_READ;
+    if (readMode && instance->writeMode && !instance->pageWritten && pageNumber > 0)
+        return ERR_NO_SUCH_PAGE;
+    if (instance->writeMode && instance->pageWritten) {
+        // The page just written becomes a page to read: its headers are read back.
+        instance->position = IOFnsSeek(&instance->ioTable, instance->stream, 0, 0);
+        instance->writeMode = 0;
+        const int32_t status = ReadBmpHeaders(instance);
+        if (status != 0) return RecordError(instance, status);
+    }
+
+    PageRecord* page = NewRecord<PageRecord>();
+    if (!page) return RecordError(instance, ERR_NO_MEMORY);
+    MakeEmptyPageList(&page->link);
+    page->instance = instance;
+    page->description = instance->description;
+    page->tags = nullptr;
+
+    if (!readMode) return FailOpen(instance, page, ERR_NOT_AVAILABLE);  // writing comes later
+    const int32_t status = OpenForReadingPage(instance, page);
+    if (status != 0) return status;
+    page->openFlags = openFlags;
+    *pageOut = page;
+    return 0;
+}

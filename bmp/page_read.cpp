@@ -1,0 +1,81 @@
+// Reading a page: its tags, its bytes from the instance's position to the end
+// of the stream, the values of its tags, rewinding and closing.
+
+#include <algorithm>
+
+#include "bmp/page.h"
+#include "driver/exports.h"
+#include "hostlib/kelt.h"
+#include "io/dispatch.h"
+
+extern "C" KeltList KELBMP_CALL KelBmpPageTags(PageRecord* page) { return page->tags; }
+
+// Hands over the next bytes of the stream: the pixel data as stored, and
+// whatever follows it. Returns the count read, or -1 with ERR_END_OF_PAGE,
+// ERR_SEEK_FAILED (the position is then unknown) or ERR_SHORT_READ recorded.
+extern "C" int32_t KELBMP_CALL KelBmpPageRead(PageRecord* page, void* buffer, uint32_t count) {
+    DriverInstance* instance = page->instance;
+    if (!(instance->position < instance->length)) {
+        RecordError(instance, ERR_END_OF_PAGE);
+        return -1;
+    }
+    // A positioning that misses would leave the stream wherever it stood, and
+    // the bytes read from there would be taken for the ones asked for.
+    const int32_t sought = instance->position;
+    instance->position = IOFnsSeek(&instance->ioTable, instance->stream, sought, 0);
+    if (instance->position != sought) {
+        instance->position = -1;
+        RecordError(instance, ERR_SEEK_FAILED);
+        return -1;
+    }
+    const uint32_t left =
+        static_cast<uint32_t>(instance->length) - static_cast<uint32_t>(instance->position);
+    const uint32_t wanted = std::min(count, left);
+    const int32_t read = IOFnsRead(&instance->ioTable, instance->stream, buffer, wanted);
+    if (read > 0) instance->position += read;
+    if (read != static_cast<int32_t>(wanted)) {
+        RecordError(instance, ERR_SHORT_READ);
+        return -1;
+    }
+    return read;
+}
+
+// Copies count values of a tag from index first, or, for a tag whose value is
+// the file offset of its data (flag 8), count bytes from that offset plus
+// first. Returns 0, the tag library's status (not recorded), or a recorded
+// ERR_SEEK_FAILED (the position is then unknown) or ERR_SHORT_READ.
+extern "C" int32_t KELBMP_CALL KelBmpPageGetData(PageRecord* page, KeltTag tag, uint32_t first,
+                                                 uint32_t fieldType, uint32_t count,
+                                                 void* buffer) {
+    uint32_t flags = 0;
+    KeltTagGetFlags(tag, &flags);
+    if (!(flags & KELT_FLAG_FILE_DATA)) return KeltTagGetValues(tag, first, fieldType, count, buffer);
+
+    DriverInstance* instance = page->instance;
+    uint32_t offset = 0;
+    KeltTagGetValue(tag, &offset);
+    const int32_t sought = static_cast<int32_t>(offset + first);
+    const int32_t reached = IOFnsSeek(&instance->ioTable, instance->stream, sought, 0);
+    instance->position = reached;
+    if (reached != sought) {
+        instance->position = -1;
+        return RecordError(instance, ERR_SEEK_FAILED);
+    }
+    const int32_t read = IOFnsRead(&instance->ioTable, instance->stream, buffer, count);
+    if (read > 0) instance->position += read;
+    if (read != static_cast<int32_t>(count)) return RecordError(instance, ERR_SHORT_READ);
+    return 0;
+}
+
+// Sets the page's write position back to its first pixel byte. The reading
+// position does not move. Returns 0.
+extern "C" int32_t KELBMP_CALL KelBmpPageReset(PageRecord* page) {
+    page->writePosition = page->dataStart;
+    return 0;
+}
+
+// Releases the page and its tags. Returns 0.
+extern "C" int32_t KELBMP_CALL KelBmpPageClose(PageRecord* page) {
+    ReleasePage(page);
+    return 0;
+}
