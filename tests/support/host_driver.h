@@ -35,6 +35,34 @@ struct HostDriver {
     KelBmpErrorProc Error() const { return At<KelBmpErrorProc>(KELBMP_SLOT_ERROR); }
     KelBmpDocTagsProc DocTags() const { return At<KelBmpDocTagsProc>(KELBMP_SLOT_DOC_TAGS); }
     KelBmpDocCloseProc DocClose() const { return At<KelBmpDocCloseProc>(KELBMP_SLOT_DOC_CLOSE); }
+    KelBmpDocOpenProc DocOpen() const { return At<KelBmpDocOpenProc>(KELBMP_SLOT_DOC_OPEN); }
+    KelBmpDocPageCountProc DocPageCount() const {
+        return At<KelBmpDocPageCountProc>(KELBMP_SLOT_DOC_PAGE_COUNT);
+    }
+    KelBmpDocPageCheckProc DocPageCheck() const {
+        return At<KelBmpDocPageCheckProc>(KELBMP_SLOT_DOC_PAGE_CHECK);
+    }
+    KelBmpDocPageMoveProc DocPageMove() const {
+        return At<KelBmpDocPageMoveProc>(KELBMP_SLOT_DOC_PAGE_MOVE);
+    }
+    KelBmpDocPageDeleteProc DocPageDelete() const {
+        return At<KelBmpDocPageDeleteProc>(KELBMP_SLOT_DOC_PAGE_DELETE);
+    }
+    KelBmpPageOpenProc PageOpen() const { return At<KelBmpPageOpenProc>(KELBMP_SLOT_PAGE_OPEN); }
+    KelBmpPageResetProc PageReset() const {
+        return At<KelBmpPageResetProc>(KELBMP_SLOT_PAGE_RESET);
+    }
+    KelBmpPageCloseProc PageClose() const {
+        return At<KelBmpPageCloseProc>(KELBMP_SLOT_PAGE_CLOSE);
+    }
+    KelBmpPageTagsProc PageTags() const { return At<KelBmpPageTagsProc>(KELBMP_SLOT_PAGE_TAGS); }
+    KelBmpPageReadProc PageRead() const { return At<KelBmpPageReadProc>(KELBMP_SLOT_PAGE_READ); }
+    KelBmpPageWriteProc PageWrite() const {
+        return At<KelBmpPageWriteProc>(KELBMP_SLOT_PAGE_WRITE);
+    }
+    KelBmpPageGetDataProc PageGetData() const {
+        return At<KelBmpPageGetDataProc>(KELBMP_SLOT_PAGE_GET_DATA);
+    }
     KelBmpSetIOFnsProc SetIOFns() const { return At<KelBmpSetIOFnsProc>(KELBMP_SLOT_SET_IO_FNS); }
     KelBmpGetIOFnsProc GetIOFns() const { return At<KelBmpGetIOFnsProc>(KELBMP_SLOT_GET_IO_FNS); }
     KelBmpGetIOFnsWProc GetIOFnsW() const {
