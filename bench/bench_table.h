@@ -1,0 +1,49 @@
+// What a benchmark is to the benchmark program: a named function of the
+// shared sample files that returns its figures, run in the phase whose files
+// it needs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bench/sample_files.h"
+#include "tests/support/host_driver.h"
+
+// One printed line, "name value", with value shown to `decimals` places.
+struct Figure {
+    std::string name;
+    double value;
+    int32_t decimals;
+};
+
+// A benchmark's result: its figures, or a failure message (empty on success)
+// that ends the program with a nonzero exit.
+struct BenchOutcome {
+    std::vector<Figure> figures;
+    std::string failure;
+};
+
+// The sample files of the run; `large` is valid only in the LargeFile phase.
+struct BenchContext {
+    const HostDriver* driver;
+    SampleFile small;
+    SampleFile large;
+};
+
+// SmallFiles runs before the large file is written, so that the peak memory
+// after it is that of small documents alone.
+enum class BenchPhase : int32_t { SmallFiles, LargeFile };
+
+typedef BenchOutcome (*BenchFunction)(const BenchContext& context);
+
+struct Benchmark {
+    const char* name;
+    BenchPhase phase;
+    BenchFunction run;
+};
+
+// The benchmarks of the table, one per comparison.
+BenchOutcome OpenCycleBench(const BenchContext& context);
+BenchOutcome Read64kBench(const BenchContext& context);
+BenchOutcome ReadRowBench(const BenchContext& context);
