@@ -39,6 +39,29 @@ int32_t OpenForReadingPage(DriverInstance* instance, PageRecord* page) {
     return 0;
 }
 
+// The write side: empty tags for the host, and the stream bookkeeping of an
+// empty file; the file is written from scratch whatever it held.
+int32_t OpenForWritingPage(DriverInstance* instance, PageRecord* page) {
+    instance->headersWritten = 0;
+    const int32_t status = BuildWritePageTags(page);
+    if (status < 0) return FailOpen(instance, page, status);
+    page->writePosition = 0;
+    page->dataStart = 0;
+    instance->position = 0;
+    instance->length = 0;
+    instance->dataOffset = 0;
+    instance->headersWritten = 0;
+    ImageDescription* image = instance->description;
+    image->kind = KIND_NONE;
+    image->width = 0;
+    image->height = 0;
+    image->compression = 1;
+    image->bitCount = 4;
+    image->sampleCount = 1;
+    image->colourCount = 256;
+    return 0;
+}
+
 }  // namespace
 
 // Opens page 0 or 1 (the same single page). Returns 0 and stores the page,
@@ -66,8 +89,8 @@ extern "C" int32_t KELBMP_CALL KelBmpPageOpen(DriverInstance* instance, PageReco
     page->description = instance->description;
     page->tags = nullptr;
 
-    if (!readMode) return FailOpen(instance, page, ERR_NOT_AVAILABLE);  // writing comes later
-    const int32_t status = OpenForReadingPage(instance, page);
+    const int32_t status =
+        readMode ? OpenForReadingPage(instance, page) : OpenForWritingPage(instance, page);
     if (status != 0) return status;
     page->openFlags = openFlags;
     *pageOut = page;

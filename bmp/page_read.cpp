@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "bmp/page.h"
+#include "bmp/page_write.h"
 #include "driver/exports.h"
 #include "hostlib/kelt.h"
 #include "io/dispatch.h"
@@ -74,8 +75,11 @@ extern "C" int32_t KELBMP_CALL KelBmpPageReset(PageRecord* page) {
     return 0;
 }
 
-// Releases the page and its tags. Returns 0.
+// Releases the page and its tags; a written page is finished first, and
+// stays open when its file header cannot be written. Returns 0 or that
+// status (not recorded).
 extern "C" int32_t KELBMP_CALL KelBmpPageClose(PageRecord* page) {
+    if (IsWritePage(page)) return FinishWrittenPage(page->instance, page);
     ReleasePage(page);
     return 0;
 }

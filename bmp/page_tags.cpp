@@ -121,3 +121,37 @@ int32_t BuildReadPageTags(DriverInstance* instance, PageRecord* page) {
     InsertPage(instance, page);
     return 0;
 }
+
+int32_t BuildWritePageTags(PageRecord* page) {
+    const int32_t listStatus = KeltListCreate(&page->tags);
+    if (listStatus != 0) return listStatus;
+    struct {
+        uint32_t number;
+        uint32_t fieldType;
+        KeltTag* kept;  // null: the writer finds the tag by number
+    } const written[] = {
+        {TAG_COLOR_MAP_RUN, KELT_LONG, &page->colorMapRun},
+        {TAG_COLOR_MAP, KELT_SHORT, &page->colorMap},
+        {TAG_PHOTOMETRIC, KELT_LONG, &page->photometric},
+        {TAG_BITS_PER_SAMPLE, KELT_LONG, &page->bitsPerSample},
+        {TAG_IMAGE_WIDTH, KELT_LONG, &page->imageWidth},
+        {TAG_IMAGE_LENGTH, KELT_LONG, &page->imageLength},
+        {TAG_COMPRESSION, KELT_LONG, nullptr},
+        {TAG_ORIENTATION, KELT_SHORT, nullptr},
+        {TAG_SAMPLES_PER_PIXEL, KELT_LONG, &page->samplesPerPixel},
+        {TAG_X_RESOLUTION, KELT_RATIONAL, &page->xResolution},
+        {TAG_Y_RESOLUTION, KELT_RATIONAL, &page->yResolution},
+    };
+    for (const auto& row : written) {
+        KeltTag tag = KeltListFindTag(page->tags, row.number);
+        if (!tag) {
+            tag = KeltTagCreate(row.number, row.fieldType, 0);
+            if (!tag) return -1;
+            const int32_t status = KeltListAddTag(page->tags, tag);
+            if (status != 0) return status;
+        }
+        if (row.kept) *row.kept = tag;
+        if (row.number == TAG_PHOTOMETRIC) KeltTagSetValue(tag, KEL_PHOTOMETRIC_WHITE_IS_ZERO);
+    }
+    return 0;
+}

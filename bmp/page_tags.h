@@ -17,3 +17,8 @@ uint32_t ColorMapRunLength(uint32_t colourCount);
 // or size the ColorMap; each failure is recorded in the instance, and the
 // tags added so far stay in the page's list.
 int32_t BuildReadPageTags(DriverInstance* instance, PageRecord* page);
+
+// Creates the write page's list with its empty tags (PhotometricInterpretation
+// 0) and keeps their handles in the page. Returns 0, -1 when the tag library
+// makes no tag, or the tag library's status; nothing is recorded here.
+int32_t BuildWritePageTags(PageRecord* page);

@@ -5,9 +5,6 @@
 
 extern "C" {
 
-int32_t KELBMP_CALL KelBmpPageWrite(PageRecord*, const void*, uint32_t) {
-    return ERR_NOT_AVAILABLE;
-}
 int32_t KELBMP_CALL KelBmpGetName(char*) { return ERR_NOT_AVAILABLE; }
 int32_t KELBMP_CALL KelBmpGetFormatCount(uint32_t, uint32_t, uint16_t*) {
     return ERR_NOT_AVAILABLE;
