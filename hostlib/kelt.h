@@ -32,7 +32,26 @@ int32_t KELT_CALL KeltListAddTag(KeltList list, KeltTag tag);                   
 int32_t KELT_CALL KeltListGetCount(KeltList list);                                        // 23
 KeltTag KELT_CALL KeltListGetTag(KeltList list, uint32_t index);                          // 24
 
+// The format catalogue: the host's library counts and names the entries of
+// the descriptors it is given (one entry per sub-format and compression) and
+// gets an entry's presets through the driver's callback.
+int32_t KELT_CALL KeltFormatGetCount(uint32_t first, uint32_t second, uint16_t* count,
+                                     uint32_t descriptorCount,
+                                     const KelFormatDescriptor* descriptors);         // 78
+int32_t KELT_CALL KeltFormatGetName(uint32_t a1, uint32_t a2, uint32_t a3, uint32_t a4,
+                                    uint32_t a5, uint32_t descriptorCount,
+                                    const KelFormatDescriptor* descriptors,
+                                    KelSubFormatTagsProc presets);                     // 79
+
 }  // extern "C"
+
+// Looked up by name: as KeltFormatGetName, with wide names, and a last word 1.
+typedef int32_t(KELT_CALL* GetFormatNameProcExWProc)(uint32_t a1, uint32_t a2, uint32_t a3,
+                                                     uint32_t a4, uint32_t a5,
+                                                     uint32_t descriptorCount,
+                                                     const KelFormatDescriptor* descriptors,
+                                                     KelSubFormatTagsProc presets,
+                                                     uint32_t last);
 
 // Looked up by name: tag, out = number of UTF-16 units of a UTF-16 text tag.
 typedef int32_t(KELT_CALL* KeltTagUnicodeGetCountProc)(KeltTag tag, uint32_t* count);

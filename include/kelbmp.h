@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "kelbmp_catalogue.h"
 #include "kelbmp_iofns.h"
 #include "kelbmp_status.h"
 #include "kelbmp_tags.h"

@@ -1,0 +1,218 @@
+// The BMP Suite read through the loaded DLL as a host reads it: the status
+// of document open for every file, the bytes handed out for every accepted
+// file, and the page tags of a chosen few. The corpus folder comes from
+// KELBMP_CORPUS (a Windows path).
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "bmp/corpus_expectations.h"
+#include "support/document_fixture.h"
+#include "support/temp_dir.h"
+
+void PrintTo(const CorpusFile& file, std::ostream* out) { *out << file.path; }
+void PrintTo(const ExpectedPage& page, std::ostream* out) { *out << page.path; }
+
+namespace {
+
+std::string CorpusFolder() {
+    char folder[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableA("KELBMP_CORPUS", folder, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::string(folder, length) : std::string();
+}
+
+std::wstring CorpusPath(const char* relative) {
+    std::string path = CorpusFolder() + "\\" + relative;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return std::wstring(path.begin(), path.end());  // corpus names are ASCII
+}
+
+uint32_t PixelDataOffset(const std::string& bytes) {
+    uint32_t offset = 0;
+    for (int i = 3; i >= 0; --i) offset = offset << 8 | static_cast<uint8_t>(bytes[10 + i]);
+    return offset;
+}
+
+std::string StatusName(int32_t status) {
+    const KelBmpStatusInfo* info = KelBmpFindStatus(status);
+    return info ? info->name : std::to_string(status);
+}
+
+// True when no one holds the file open: an open that shares nothing succeeds.
+bool NobodyHolds(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
+uint32_t FormatCodeIn(KeltList options) {
+    uint32_t value = 0xDEADBEEF;
+    KeltTagGetValue(KeltListFindTag(options, TAG_FILE_FORMAT), &value);
+    return value;
+}
+
+// The field type a tag was made with, told by what it accepts: only a
+// RATIONAL tag refuses to be read as LONG, and only a SHORT tag refuses the
+// LONG value 65536 (a refused write changes nothing; an accepted one is put
+// back, though a tag without values is left with one).
+uint32_t FieldTypeOf(KeltTag tag) {
+    uint32_t first = 0;
+    if (KeltTagGetValues(tag, 0, KELT_LONG, 1, &first) != 0) {
+        uint32_t ratio[2];
+        return KeltTagGetValues(tag, 0, KELT_RATIONAL, 1, ratio) == 0 ? KELT_RATIONAL
+                                                                     : KELT_ASCII;
+    }
+    const uint32_t wide = 0x10000;
+    if (KeltTagSetValues(tag, 0, KELT_LONG, 1, &wide) != 0) return KELT_SHORT;
+    KeltTagSetValues(tag, 0, KELT_LONG, 1, &first);
+    return KELT_LONG;
+}
+
+// Every word of a tag: values read as LONG, or numerator and denominator
+// pairs for a RATIONAL tag. Empty when the tag library refuses.
+std::vector<uint32_t> WordsOf(KeltTag tag, uint32_t fieldType, uint32_t count) {
+    const bool ratio = fieldType == KELT_RATIONAL;
+    std::vector<uint32_t> words(ratio ? 2 * count : count);
+    if (words.empty() ||
+        KeltTagGetValues(tag, 0, ratio ? KELT_RATIONAL : KELT_LONG, count, words.data()) != 0)
+        return {};
+    return words;
+}
+
+std::string CaseName(const char* path) {
+    std::string name = path;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
+    return name;
+}
+
+constexpr uint32_t kChunk = 4093;
+
+// Reads the open page in chunks of kChunk until KelBmpPageRead reports the
+// end, checking each call; gives up after `callLimit` calls.
+std::string ReadToEnd(const HostDriver& driver, DriverInstance* instance, PageRecord* page,
+                      size_t callLimit) {
+    std::string delivered;
+    std::vector<char> buffer(kChunk);
+    for (size_t call = 0; call < callLimit; ++call) {
+        const int32_t got = driver.PageRead()(page, buffer.data(), kChunk);
+        if (got < 0) {
+            EXPECT_EQ(got, -1);
+            EXPECT_EQ(StatusName(driver.Error()(instance)), StatusName(ERR_END_OF_PAGE));
+            EXPECT_EQ(driver.PageRead()(page, buffer.data(), kChunk), -1)
+                << "the end stays the end";
+            EXPECT_EQ(StatusName(driver.Error()(instance)), StatusName(ERR_END_OF_PAGE));
+            return delivered;
+        }
+        EXPECT_GT(got, 0) << "a read before the end delivers something";
+        EXPECT_LE(static_cast<uint32_t>(got), kChunk);
+        delivered.append(buffer.data(), std::min<uint32_t>(got, kChunk));
+    }
+    ADD_FAILURE() << "KelBmpPageRead did not report the end within " << callLimit << " calls";
+    return delivered;
+}
+
+class CorpusOpen : public testing::TestWithParam<CorpusFile> {};
+
+TEST_P(CorpusOpen, StatusThenEveryByteFromThePixelData) {
+    const CorpusFile& expected = GetParam();
+    ASSERT_FALSE(CorpusFolder().empty()) << "KELBMP_CORPUS names no folder";
+    const std::wstring path = CorpusPath(expected.path);
+    const std::string bytes = ReadWholeFile(path);
+    ASSERT_GE(bytes.size(), 14u) << expected.path << " cannot be read";
+
+    HostDriver driver;
+    DocumentFixture document(driver, path);
+    ASSERT_NE(document.instance, nullptr);
+    const int32_t status = document.Open();
+    EXPECT_EQ(StatusName(status), StatusName(expected.openStatus)) << expected.reason;
+    EXPECT_EQ(StatusName(document.Error()), StatusName(expected.openStatus));
+
+    if (status != 0) {
+        EXPECT_EQ(FormatCodeIn(document.options), 0u) << "FileFormat set for a refused file";
+        EXPECT_TRUE(NobodyHolds(path)) << "a refused file stays open";
+        return;
+    }
+    EXPECT_EQ(FormatCodeIn(document.options), KEL_FORMAT_BMP);
+    EXPECT_EQ(driver.DocPageCount()(document.instance), 1);
+    PageRecord* page = nullptr;
+    const int32_t pageStatus = driver.PageOpen()(document.instance, &page, 0, KELBMP_PAGE_READ);
+    EXPECT_EQ(StatusName(pageStatus), StatusName(0));
+    if (pageStatus == 0) {
+        const std::string wanted = bytes.substr(PixelDataOffset(bytes));
+        const std::string delivered =
+            ReadToEnd(driver, document.instance, page, bytes.size() / kChunk + 2);
+        if (delivered != wanted) {
+            const auto differ = std::mismatch(delivered.begin(), delivered.end(), wanted.begin(),
+                                              wanted.end());
+            ADD_FAILURE() << delivered.size() << " bytes delivered, " << wanted.size()
+                          << " wanted; the first difference is at the pixel data offset + "
+                          << (differ.first - delivered.begin());
+        }
+        EXPECT_EQ(driver.PageClose()(page), 0);
+    }
+    EXPECT_EQ(driver.DocClose()(document.instance), 0);
+    EXPECT_TRUE(NobodyHolds(path)) << "the file stays open after document close";
+}
+
+INSTANTIATE_TEST_SUITE_P(BmpSuite, CorpusOpen, testing::ValuesIn(kCorpusFiles),
+                         [](const testing::TestParamInfo<CorpusFile>& info) {
+                             return CaseName(info.param.path);
+                         });
+
+class CorpusPageTags : public testing::TestWithParam<ExpectedPage> {};
+
+TEST_P(CorpusPageTags, ListInOrderWithTypesCountsAndValues) {
+    const ExpectedPage& expected = GetParam();
+    ASSERT_FALSE(CorpusFolder().empty()) << "KELBMP_CORPUS names no folder";
+    HostDriver driver;
+    DocumentFixture document(driver, CorpusPath(expected.path));
+    ASSERT_NE(document.instance, nullptr);
+    ASSERT_EQ(StatusName(document.Open()), StatusName(0));
+    PageRecord* page = nullptr;
+    ASSERT_EQ(StatusName(driver.PageOpen()(document.instance, &page, 0, KELBMP_PAGE_READ)),
+              StatusName(0));
+
+    const KeltList tags = driver.PageTags()(page);
+    EXPECT_EQ(KeltListGetCount(tags), static_cast<int32_t>(expected.tags.size()));
+    for (size_t i = 0; i < expected.tags.size(); ++i) {
+        const ExpectedTag& want = expected.tags[i];
+        SCOPED_TRACE("tag " + std::to_string(want.number) + ", expected at " + std::to_string(i));
+        KeltTag tag = KeltListFindTag(tags, want.number);
+        if (!tag) {
+            ADD_FAILURE() << "missing";
+            continue;
+        }
+        EXPECT_EQ(KeltListGetTag(tags, static_cast<uint32_t>(i)), tag) << "out of order";
+        uint32_t count = 0;
+        ASSERT_EQ(KeltTagGetCount(tag, &count), 0);
+        EXPECT_EQ(count, want.count);
+        const std::vector<uint32_t> words = WordsOf(tag, want.fieldType, count);
+        for (const TagWord& word : want.words) {
+            if (word.index >= words.size()) {
+                ADD_FAILURE() << "no word " << word.index;
+                continue;
+            }
+            EXPECT_EQ(words[word.index], word.value) << "word " << word.index;
+        }
+        EXPECT_EQ(FieldTypeOf(tag), want.fieldType);  // last: the probe may write
+    }
+    EXPECT_EQ(driver.PageClose()(page), 0);
+    EXPECT_EQ(driver.DocClose()(document.instance), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BmpSuite, CorpusPageTags, testing::ValuesIn(kExpectedPages),
+                         [](const testing::TestParamInfo<ExpectedPage>& info) {
+                             return CaseName(info.param.path);
+                         });
+
+}  // namespace
