@@ -1,0 +1,290 @@
+// Writing a page through the loaded DLL: the headers and colour table the
+// writer derives from the tags, the bytes as given, and reading the file
+// back through the same instance.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "support/bmp_builder.h"
+#include "support/document_fixture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct Rational {
+    uint32_t numerator;
+    uint32_t denominator;
+};
+
+// The values a host sets on a page opened for writing.
+struct PageValues {
+    uint32_t bitsPerSample = 8;
+    uint32_t samplesPerPixel = 3;
+    uint32_t photometric = KEL_PHOTOMETRIC_BGR;
+    uint32_t width = 2;
+    uint32_t height = 2;
+    std::optional<uint32_t> compression;
+    Rational xResolution{0, 0};
+    Rational yResolution{0, 0};
+    std::vector<uint16_t> colorMap;  // 3 runs
+};
+
+// Creates a document at path and opens its page for writing.
+struct WrittenDocument {
+    DocumentFixture document;
+    PageRecord* page = nullptr;
+
+    WrittenDocument(const HostDriver& driver, const std::wstring& path)
+        : document(driver, path, KEL_OPEN_ALLOW_CREATE | KEL_OPEN_NO_OPEN) {
+        KeltTagSetValue(KeltListFindTag(document.options, TAG_FILE_FORMAT), KEL_FORMAT_BMP);
+        EXPECT_EQ(document.Open(), 0);
+        EXPECT_EQ(driver.DocPageCount()(document.instance), 0);
+        EXPECT_EQ(driver.PageOpen()(document.instance, &page, 0, KELBMP_PAGE_WRITE), 0);
+    }
+
+    void Set(const PageValues& v) {
+        KeltList tags = document.driver.PageTags()(page);
+        auto set = [&](uint32_t number, uint32_t value) {
+            KeltTagSetValue(KeltListFindTag(tags, number), value);
+        };
+        set(TAG_BITS_PER_SAMPLE, v.bitsPerSample);
+        set(TAG_SAMPLES_PER_PIXEL, v.samplesPerPixel);
+        set(TAG_PHOTOMETRIC, v.photometric);
+        set(TAG_IMAGE_WIDTH, v.width);
+        set(TAG_IMAGE_LENGTH, v.height);
+        if (v.compression) set(TAG_COMPRESSION, *v.compression);
+        const uint32_t x[2] = {v.xResolution.numerator, v.xResolution.denominator};
+        const uint32_t y[2] = {v.yResolution.numerator, v.yResolution.denominator};
+        KeltTagSetValues(KeltListFindTag(tags, TAG_X_RESOLUTION), 0, KELT_RATIONAL, 1, x);
+        KeltTagSetValues(KeltListFindTag(tags, TAG_Y_RESOLUTION), 0, KELT_RATIONAL, 1, y);
+        if (!v.colorMap.empty())
+            KeltTagSetValues(KeltListFindTag(tags, TAG_COLOR_MAP), 0, KELT_SHORT,
+                             static_cast<uint32_t>(v.colorMap.size()), v.colorMap.data());
+    }
+    int32_t Write(const std::string& bytes) {
+        return document.driver.PageWrite()(page, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
+    int32_t Close() { return document.driver.PageClose()(page); }
+};
+
+uint32_t Le32(const std::string& bytes, size_t at) {
+    return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
+           static_cast<uint8_t>(bytes[at + 2]) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
+}
+uint32_t Le16(const std::string& bytes, size_t at) {
+    return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8;
+}
+
+struct WriterCase {
+    const char* name;
+    PageValues values;
+    uint32_t dataOffset;
+    uint32_t bitCount;
+    uint32_t compression;
+    uint32_t coloursUsed;
+    uint32_t xPixelsPerMetre;
+    uint32_t yPixelsPerMetre;
+    std::vector<std::array<uint8_t, 3>> table;  // expected entries (blue, green, red); empty: not checked
+    int32_t readBack = 0;  // page open for reading the finished file
+};
+
+void PrintTo(const WriterCase& c, std::ostream* out) { *out << c.name; }
+
+PageValues Values(std::function<void(PageValues&)> change) {
+    PageValues values;
+    change(values);
+    return values;
+}
+
+std::vector<uint16_t> ColorMapOf(uint32_t run, std::function<std::array<uint16_t, 3>(uint32_t)> rgb) {
+    std::vector<uint16_t> values(3 * run);
+    for (uint32_t i = 0; i < run; ++i) {
+        const auto c = rgb(i);
+        values[i] = c[0], values[run + i] = c[1], values[2 * run + i] = c[2];
+    }
+    return values;
+}
+
+std::vector<std::array<uint8_t, 3>> Ramp(uint32_t entries, bool inverted) {
+    std::vector<std::array<uint8_t, 3>> table;
+    for (uint32_t i = 0; i < entries; ++i) {
+        uint8_t g = static_cast<uint8_t>(i * 255 / (entries - 1));
+        if (inverted) g = static_cast<uint8_t>(255 - g);
+        table.push_back({g, g, g});
+    }
+    return table;
+}
+
+class Writer : public testing::TestWithParam<WriterCase> {
+protected:
+    HostDriver driver;
+    TempDir dir;
+};
+
+TEST_P(Writer, HeadersFollowTheTagsAndTheFileReadsBack) {
+    const WriterCase& c = GetParam();
+    const std::wstring path = dir.File(L"written.bmp");
+    BmpImage shape;
+    shape.width = static_cast<int32_t>(c.values.width);
+    shape.height = static_cast<int32_t>(c.values.height);
+    shape.bitCount = static_cast<uint16_t>(c.bitCount);
+    std::string pixels(shape.Stride() * shape.Rows(), '\0');
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<char>(i * 7 + 1);
+    do {
+        WrittenDocument written(driver, path);
+        written.Set(c.values);
+        const std::string first = pixels.substr(0, pixels.size() / 2);
+        ASSERT_EQ(written.Write(first), static_cast<int32_t>(first.size()));
+        ASSERT_EQ(written.Write(pixels.substr(first.size())),
+                  static_cast<int32_t>(pixels.size() - first.size()));
+        ASSERT_EQ(written.Close(), 0);
+        EXPECT_EQ(driver.DocPageCount()(written.document.instance), 1);
+
+        // Read back through the same instance.
+        PageRecord* page = nullptr;
+        ASSERT_EQ(driver.PageOpen()(written.document.instance, &page, 0, KELBMP_PAGE_READ),
+                  c.readBack);
+        if (c.readBack != 0) break;
+        KeltList tags = driver.PageTags()(page);
+        EXPECT_EQ(TagValues(KeltListFindTag(tags, TAG_IMAGE_WIDTH)), std::vector<uint32_t>{c.values.width});
+        EXPECT_EQ(TagValues(KeltListFindTag(tags, TAG_IMAGE_LENGTH)), std::vector<uint32_t>{c.values.height});
+        EXPECT_EQ(written.document.ReadAll(page), pixels);
+        driver.PageClose()(page);
+    } while (false);
+    const std::string file = ReadWholeFile(path);
+    ASSERT_EQ(file.size(), c.dataOffset + pixels.size());
+    EXPECT_EQ(file.substr(0, 2), "BM");
+    EXPECT_EQ(Le32(file, 2), file.size()) << "file size";
+    EXPECT_EQ(Le32(file, 6), 0u) << "reserved";
+    EXPECT_EQ(Le32(file, 10), c.dataOffset);
+    EXPECT_EQ(Le32(file, 14), 40u);
+    EXPECT_EQ(Le32(file, 18), c.values.width);
+    EXPECT_EQ(Le32(file, 22), c.values.height);
+    EXPECT_EQ(Le16(file, 26), 1u) << "planes";
+    EXPECT_EQ(Le16(file, 28), c.bitCount);
+    EXPECT_EQ(Le32(file, 30), c.compression);
+    EXPECT_EQ(Le32(file, 34), 0u) << "image size";
+    EXPECT_EQ(Le32(file, 38), c.xPixelsPerMetre);
+    EXPECT_EQ(Le32(file, 42), c.yPixelsPerMetre);
+    EXPECT_EQ(Le32(file, 46), c.coloursUsed);
+    EXPECT_EQ(Le32(file, 50), 0u) << "colours important";
+    for (size_t i = 0; i < c.table.size(); ++i) {
+        const size_t at = 54 + 4 * i;
+        EXPECT_EQ(static_cast<uint8_t>(file[at]), c.table[i][0]) << "entry " << i;
+        EXPECT_EQ(static_cast<uint8_t>(file[at + 1]), c.table[i][1]) << "entry " << i;
+        EXPECT_EQ(static_cast<uint8_t>(file[at + 2]), c.table[i][2]) << "entry " << i;
+        EXPECT_EQ(file[at + 3], '\0') << "entry " << i;
+    }
+    EXPECT_EQ(file.substr(c.dataOffset), pixels);
+}
+
+const std::vector<WriterCase> kWriterCases = {
+    {"rgb24_2x2", {}, 54, 24, 0, 0, 0, 0, {}},
+    {"rgb24_odd_width_3x1", Values([](PageValues& v) { v.width = 3, v.height = 1; }), 54, 24, 0, 0, 0, 0, {}},
+    {"palette8_from_color_map", Values([](PageValues& v) {
+         v.samplesPerPixel = 1, v.photometric = KEL_PHOTOMETRIC_PALETTE;
+         v.colorMap = ColorMapOf(256, [](uint32_t i) { return std::array<uint16_t, 3>{uint16_t(i << 8 | 0xFF), 0x12FF, uint16_t((255 - i) << 8)}; }); }),
+     1078, 8, 0, 256, 0, 0, [] {
+         std::vector<std::array<uint8_t, 3>> table;
+         for (uint32_t i = 0; i < 256; ++i) table.push_back({uint8_t(255 - i), 0x12, uint8_t(i)});
+         return table;
+     }()},
+    {"grey4_black_is_zero", Values([](PageValues& v) { v.bitsPerSample = 4, v.samplesPerPixel = 1, v.photometric = 1, v.width = 5; }),
+     118, 4, 0, 16, 0, 0, Ramp(16, false)},
+    {"grey4_white_is_zero", Values([](PageValues& v) { v.bitsPerSample = 4, v.samplesPerPixel = 1, v.photometric = 0; }),
+     118, 4, 0, 16, 0, 0, Ramp(16, true)},
+    {"grey8_black_is_zero", Values([](PageValues& v) { v.samplesPerPixel = 1, v.photometric = 1, v.width = 1, v.height = 1; }),
+     1078, 8, 0, 256, 0, 0, Ramp(256, false)},
+    {"binary_white_is_zero", Values([](PageValues& v) { v.bitsPerSample = 1, v.samplesPerPixel = 1, v.photometric = 0, v.width = 9; }),
+     62, 1, 0, 2, 0, 0, {{255, 255, 255}, {0, 0, 0}}},
+    {"binary_black_is_zero", Values([](PageValues& v) { v.bitsPerSample = 1, v.samplesPerPixel = 1, v.photometric = 1, v.width = 33; }),
+     62, 1, 0, 2, 0, 0, {{0, 0, 0}, {255, 255, 255}}},
+    {"depth16_white_and_black", Values([](PageValues& v) { v.bitsPerSample = 16, v.samplesPerPixel = 1, v.photometric = 3; }),
+     62, 16, 0, 65536, 0, 0, {{255, 255, 255}, {0, 0, 0}}, ERR_BMP_BIT_DEPTH},  // written, not read
+    {"rle_at_8_writes_1", Values([](PageValues& v) { v.samplesPerPixel = 1, v.photometric = 1, v.compression = KEL_COMPRESSION_RLE; }),
+     1078, 8, 1, 256, 0, 0, {}},
+    {"rle_at_4_writes_2", Values([](PageValues& v) { v.bitsPerSample = 4, v.samplesPerPixel = 1, v.photometric = 1, v.compression = KEL_COMPRESSION_RLE; }),
+     118, 4, 2, 16, 0, 0, {}},
+    {"rle_at_1_writes_3", Values([](PageValues& v) { v.bitsPerSample = 1, v.samplesPerPixel = 1, v.photometric = 0, v.compression = KEL_COMPRESSION_RLE; }),
+     62, 1, 3, 2, 0, 0, {}},
+    {"rle_at_24_writes_3", Values([](PageValues& v) { v.compression = KEL_COMPRESSION_RLE; }), 54, 24, 3, 0, 0, 0, {}},
+    {"other_compression_writes_0", Values([](PageValues& v) { v.compression = 5; }), 54, 24, 0, 0, 0, 0, {}},
+    {"resolution_300_and_150_over_2", Values([](PageValues& v) { v.xResolution = {300, 1}, v.yResolution = {150, 2}; }),
+     54, 24, 0, 0, 11811, 2952, {}},
+    {"resolution_72_and_96", Values([](PageValues& v) { v.xResolution = {72, 1}, v.yResolution = {96, 1}; }),
+     54, 24, 0, 0, 2834, 3779, {}},
+    {"resolution_zero_denominator_is_72", Values([](PageValues& v) { v.xResolution = {144, 0}, v.yResolution = {0, 0}; }),
+     54, 24, 0, 0, 78, 0, {}},
+    {"resolution_fraction_dropped", Values([](PageValues& v) { v.xResolution = {301, 2}, v.yResolution = {0x80000000u, 0xFFFFFFFFu}; }),
+     54, 24, 0, 0, 5905, 21474836, {}},  // the one quotient that overflows wraps, without a fault
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, Writer, testing::ValuesIn(kWriterCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class WriterEdges : public testing::Test {
+protected:
+    HostDriver driver;
+    TempDir dir;
+    std::wstring path = dir.File(L"edge.bmp");
+};
+
+TEST_F(WriterEdges, ClosingRightAfterOpeningLeavesOnlyAFileHeader) {
+    {
+        WrittenDocument written(driver, path);
+        ASSERT_EQ(written.Close(), 0);
+    }
+    const std::string file = ReadWholeFile(path);
+    ASSERT_EQ(file.size(), 14u);
+    EXPECT_EQ(file.substr(0, 2), "BM");
+    EXPECT_EQ(Le32(file, 2), 0u);
+    EXPECT_EQ(Le32(file, 10), 0u);
+}
+
+TEST_F(WriterEdges, AShorterRewriteAfterResetKeepsTheLongerSize) {
+    {
+        WrittenDocument written(driver, path);
+        written.Set(PageValues{});
+        ASSERT_EQ(written.Write(std::string(16, 'a')), 16);
+        EXPECT_EQ(driver.PageReset()(written.page), 0);
+        ASSERT_EQ(written.Write(std::string(8, 'b')), 8);
+        ASSERT_EQ(written.Close(), 0);
+    }
+    const std::string file = ReadWholeFile(path);
+    ASSERT_EQ(file.size(), 70u);
+    EXPECT_EQ(Le32(file, 2), 70u);
+    EXPECT_EQ(file.substr(54), std::string(8, 'b') + std::string(8, 'a'));
+}
+
+TEST_F(WriterEdges, WritePageTagsAreElevenEmptyTagsInOrder) {
+    WrittenDocument written(driver, path);
+    KeltList tags = driver.PageTags()(written.page);
+    const uint32_t order[] = {TAG_COLOR_MAP_RUN, TAG_COLOR_MAP,       TAG_PHOTOMETRIC,
+                              TAG_BITS_PER_SAMPLE, TAG_IMAGE_WIDTH,   TAG_IMAGE_LENGTH,
+                              TAG_COMPRESSION,   TAG_ORIENTATION,     TAG_SAMPLES_PER_PIXEL,
+                              TAG_X_RESOLUTION,  TAG_Y_RESOLUTION};
+    ASSERT_EQ(KeltListGetCount(tags), 11);
+    for (int32_t i = 0; i < 11; ++i) {
+        KeltTag tag = KeltListGetTag(tags, i);
+        EXPECT_EQ(KeltListFindTag(tags, order[i]), tag) << i;
+        uint32_t count = 9;
+        KeltTagGetCount(tag, &count);
+        EXPECT_EQ(count, order[i] == TAG_PHOTOMETRIC ? 1u : 0u) << order[i];
+    }
+    EXPECT_EQ(TagValues(KeltListFindTag(tags, TAG_PHOTOMETRIC)), std::vector<uint32_t>{0});
+    ASSERT_EQ(written.Close(), 0);
+}
+
+TEST_F(WriterEdges, ReadingPageOneOfAnUnfinishedDocumentIsRefused) {
+    WrittenDocument written(driver, path);
+    PageRecord* page = nullptr;
+    EXPECT_EQ(driver.PageOpen()(written.document.instance, &page, 1, KELBMP_PAGE_READ),
+              ERR_NO_SUCH_PAGE);
+    EXPECT_EQ(written.document.Error(), 0);
+    ASSERT_EQ(written.Close(), 0);
+}
+
+}  // namespace
