@@ -1,0 +1,75 @@
+// The info, raw and topnm commands: one document after another, a refusal
+// reported and counted without stopping the rest.
+#include "tools/bmptool/commands.h"
+
+#include <cstdio>
+
+#include "tools/bmptool/page_layout.h"
+#include "tools/bmptool/page_reader.h"
+#include "tools/bmptool/page_report.h"
+#include "tools/bmptool/ppm_decoder.h"
+#include "tools/bmptool/text.h"
+
+namespace {
+
+void Refuse(const std::string& name, const std::string& why) {
+    std::fprintf(stderr, "bmptool: %s: %s\n", name.c_str(), why.c_str());
+}
+
+// Reads the page; on a refusal reports it and returns false.
+bool ReadOrRefuse(const DriverHost& host, const std::string& name, PageReading& reading) {
+    reading = ReadPage(host, ToUtf16(name));
+    if (reading.status == 0) return true;
+    Refuse(name, std::string(reading.failedStep) + ": " + StatusText(host, reading.status));
+    return false;
+}
+
+bool WriteOrRefuse(const std::string& name, const std::string& path,
+                   std::span<const uint8_t> bytes) {
+    if (WriteWholeFile(path, bytes)) return true;
+    Refuse(name, "cannot write " + path);
+    return false;
+}
+
+}  // namespace
+
+int RunInfo(const DriverHost& host, const std::vector<std::string>& names, bool json) {
+    int exitStatus = 0;
+    for (const std::string& name : names) {
+        const PageReading reading = ReadPage(host, ToUtf16(name));
+        if (reading.status != 0) exitStatus = 1;
+        const std::string text = json ? PageJson(name, reading) + "\n" : DescribePage(host, name, reading);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
+    return exitStatus;
+}
+
+int RunRaw(const DriverHost& host, const OutputJobs& jobs) {
+    int exitStatus = 0;
+    for (const auto& [name, path] : jobs) {
+        PageReading reading;
+        if (!ReadOrRefuse(host, name, reading) || !WriteOrRefuse(name, path, reading.data))
+            exitStatus = 1;
+    }
+    return exitStatus;
+}
+
+int RunToPnm(const DriverHost& host, const OutputJobs& jobs) {
+    int exitStatus = 0;
+    for (const auto& [name, path] : jobs) {
+        PageReading reading;
+        if (!ReadOrRefuse(host, name, reading)) {
+            exitStatus = 1;
+            continue;
+        }
+        const DecodeResult decoded = DecodePage(LayoutFromTags(reading.tags), reading.data);
+        if (!decoded.refusal.empty()) {
+            Refuse(name, "cannot convert: " + decoded.refusal);
+            exitStatus = 1;
+        } else if (!WriteOrRefuse(name, path, PpmBytes(decoded.picture))) {
+            exitStatus = 1;
+        }
+    }
+    return exitStatus;
+}

@@ -1,0 +1,23 @@
+// bmptool's commands over a list of documents. Each returns the exit status:
+// 0 when every document was handled, 1 when any was refused (the others are
+// still handled). Results go to stdout or the output files, refusals of raw
+// and topnm to stderr.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/bmptool/driver_host.h"
+
+// A document name and the file its output goes to.
+typedef std::vector<std::pair<std::string, std::string>> OutputJobs;
+
+// Prints each page's description, or with json one JSON line per name.
+int RunInfo(const DriverHost& host, const std::vector<std::string>& names, bool json);
+
+// Writes each page's delivered bytes to its output file.
+int RunRaw(const DriverHost& host, const OutputJobs& jobs);
+
+// Writes each page as a binary PPM to its output file.
+int RunToPnm(const DriverHost& host, const OutputJobs& jobs);

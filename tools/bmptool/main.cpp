@@ -1,0 +1,95 @@
+// bmptool, the sample host of KELBMP: reads BMP documents through the driver
+// and prints their description, writes their delivered bytes, or converts
+// them to PPM. Exit status 0 when every document was read, 1 when any was
+// refused, 2 for a usage error.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "tools/bmptool/commands.h"
+#include "tools/bmptool/driver_host.h"
+#include "tools/bmptool/text.h"
+
+namespace {
+
+struct OutputCommand {
+    CLI::App* app = nullptr;
+    std::string outdir;
+    std::vector<std::string> args;
+};
+
+void AddOutputCommand(CLI::App& parent, OutputCommand& command, const char* name,
+                      const char* what) {
+    command.app = parent.add_subcommand(name, what);
+    command.app->add_option("--outdir", command.outdir,
+                            "write each NAME's output into DIR, named after NAME");
+    command.app->add_option("args", command.args, "NAME OUT, or NAME... with --outdir")->required();
+}
+
+// The (name, output) pairs of NAME OUT or --outdir DIR NAME...; false when
+// the arguments fit neither form.
+bool Jobs(const OutputCommand& command, const char* extension, OutputJobs& jobs) {
+    if (command.outdir.empty()) {
+        if (command.args.size() != 2) return false;
+        jobs.emplace_back(command.args[0], command.args[1]);
+        return true;
+    }
+    CreateDirectoryW(ToUtf16(command.outdir).c_str(), nullptr);
+    for (const std::string& name : command.args)
+        jobs.emplace_back(name, OutputPath(command.outdir, name, extension));
+    return true;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** wargv) {
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::vector<std::string> utf8;
+    for (int i = 0; i < argc; ++i) utf8.push_back(ToUtf8(wargv[i]));
+    std::vector<char*> argv;
+    for (std::string& arg : utf8) argv.push_back(arg.data());
+
+    CLI::App app{"bmptool: reads BMP documents through KELBMP.dll", "bmptool"};
+    app.require_subcommand(1);
+    bool json = false;
+    std::vector<std::string> infoNames;
+    CLI::App* info = app.add_subcommand("info", "describe each NAME's page");
+    info->add_flag("--json", json, "one JSON object per NAME, one per line");
+    info->add_option("names", infoNames, "documents")->required();
+    OutputCommand raw;
+    AddOutputCommand(app, raw, "raw", "write each page's bytes as the driver delivers them");
+    OutputCommand topnm;
+    AddOutputCommand(app, topnm, "topnm", "convert each page to a binary PPM");
+    try {
+        app.parse(argc, argv.data());
+    } catch (const CLI::ParseError& error) {
+        const int status = app.exit(error);
+        return status == 0 ? 0 : 2;
+    }
+
+    OutputJobs jobs;
+    if ((raw.app->parsed() && !Jobs(raw, "raw", jobs)) ||
+        (topnm.app->parsed() && !Jobs(topnm, "ppm", jobs))) {
+        std::fprintf(stderr, "bmptool: give NAME OUT, or --outdir DIR NAME...\n");
+        return 2;
+    }
+
+    DriverHost host;
+    if (uint32_t error = LoadDriver(host)) {
+        std::fprintf(stderr, "bmptool: KELBMP.dll could not be loaded (Windows error %lu)\n",
+                     static_cast<unsigned long>(error));
+        return 1;
+    }
+    int status;
+    if (info->parsed())
+        status = RunInfo(host, infoNames, json);
+    else if (raw.app->parsed())
+        status = RunRaw(host, jobs);
+    else
+        status = RunToPnm(host, jobs);
+    UnloadDriver(host);
+    return status;
+}

@@ -1,0 +1,27 @@
+// Reading one named document through the driver: the option list a host
+// builds, document and page open, the page's tags and every delivered byte.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/bmptool/driver_host.h"
+#include "tools/bmptool/tag_dump.h"
+
+struct PageReading {
+    int32_t status = 0;  // 0, or the status of the operation that failed
+    const char* failedStep = "";  // that operation's name, e.g. "KelBmpDocOpen"
+    int32_t pageCount = 0;
+    std::vector<TagEntry> tags;  // the page's tags, in list order
+    std::vector<uint8_t> data;   // what KelBmpPageRead delivered until ERR_END_OF_PAGE
+};
+
+// Opens name (an ASCII FileName when it is pure ASCII, else a UTF-16 one)
+// for reading, takes page 0's tags and reads its bytes to the end, and closes
+// everything again. status is 0 when the page was read to ERR_END_OF_PAGE;
+// else it is the failing step's status: what KelBmpNew2, KelBmpDocOpen or
+// KelBmpPageOpen returned, ERR_NO_SUCH_PAGE when the document counts no page,
+// the error KelBmpPageRead recorded, or ERR_NO_MEMORY when the option list
+// could not be built. Tags and data gathered before a failure are kept.
+PageReading ReadPage(const DriverHost& host, const std::wstring& name);

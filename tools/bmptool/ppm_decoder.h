@@ -1,0 +1,43 @@
+// Turning a page's delivered bytes into RGB rows, top row first, using the
+// page's tags as the only description of the bytes.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "tools/bmptool/page_layout.h"
+
+struct RgbPicture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgb;  // width * height pixels, R G B each, top row first
+};
+
+struct DecodeResult {
+    std::string refusal;  // empty when picture holds the page
+    RgbPicture picture;
+};
+
+// Pictures above this many pixels are refused rather than allocated.
+inline constexpr uint64_t kMaxDecodePixels = uint64_t{1} << 26;
+
+// Decodes data as the layout describes it. What is decoded:
+//  - 1, 2, 4 or 8 bits per pixel, one sample, photometric 0, 1 or 3: each
+//    index below the ColorMap run n is that entry (16-bit values >> 8); an
+//    index at or past n is the grey ramp of photometric 0 or 1, else black;
+//  - 8 bits times 3 samples, photometric 120: B, G, R;
+//  - 8 bits times 4 samples, photometric 65: B, G, R and a dropped byte;
+//  - Compression 50006 at 8 bits (RLE8) or 4 bits (RLE4) per pixel: pixels
+//    the run-length data does not reach stay index 0, nothing is written
+//    outside the picture, and decoding stops at the end of the data;
+//  - Orientation 1 (rows top-down) and 7 (bottom-up).
+// Refused, with a sentence saying why: any other layout or compression,
+// Compression 50006 at other depths (bitfields, JPEG or PNG data), a width or
+// height of 0, more than kMaxDecodePixels pixels, and uncompressed data
+// shorter than the rows need ("pixel data ends early").
+DecodeResult DecodePage(const PageLayout& layout, std::span<const uint8_t> data);
+
+// The binary PPM (P6, maxval 255) of picture.
+std::vector<uint8_t> PpmBytes(const RgbPicture& picture);

@@ -1,0 +1,25 @@
+// Text and file helpers of bmptool: UTF-8 and UTF-16 conversion, the output
+// names that --outdir derives, and whole-file writes under UTF-16 names.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// UTF-8 of UTF-16 text; units that are not valid UTF-16 become U+FFFD.
+std::string ToUtf8(std::wstring_view text);
+
+// UTF-16 of UTF-8 text; bytes that are not valid UTF-8 become U+FFFD.
+std::wstring ToUtf16(std::string_view text);
+
+// True when every unit is below 0x80.
+bool IsAscii(std::wstring_view text);
+
+// DIR/<stem>.<extension>, where stem is the last component of name (after the
+// last '/', '\\' or ':') without a final ".bmp" in any letter case.
+std::string OutputPath(std::string_view dir, std::string_view name, std::string_view extension);
+
+// Writes bytes to the file at path (UTF-8), replacing it. Returns true when
+// every byte was written and the file closed; a failed write removes the file.
+bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes);
