@@ -1,0 +1,259 @@
+// Reading documents through a table that fails one call after another: every
+// failure ends document open, page open or page reading with a status of its
+// own, leaves no stream open, and leaves the instance able to read a good
+// document next. And many open, read and close cycles leave no memory behind.
+
+#include <windows.h>
+// after windows.h, which it needs
+#include <psapi.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "driver/document_host.h"
+
+namespace {
+
+struct FaultFile {
+    const char* name;
+    const wchar_t* corpus;
+};
+
+// The header forms the reader walks differently: a long info header skipped
+// byte by byte, no colour table, and 3-byte colour table entries.
+const FaultFile kFiles[] = {
+    {"pal8_header_124", L"g\\pal8v5.bmp"},
+    {"rgb24_header_40", L"g\\rgb24.bmp"},
+    {"pal8_core_header", L"g\\pal8os2.bmp"},
+};
+
+struct FaultMode {
+    const char* name;
+    uint32_t slots;
+    FaultKind kind;
+    int32_t status;
+    bool persistent;
+};
+
+const FaultMode kModes[] = {
+    {"read_fails_once", IO_READ, FAULT_STATUS, ERR_READ_FAILED, false},
+    {"read_fails_from_nth", IO_READ, FAULT_STATUS, ERR_READ_FAILED, true},
+    {"read_short_once", IO_READ, FAULT_SHORT_READ, 0, false},
+    {"read_short_from_nth", IO_READ, FAULT_SHORT_READ, 0, true},
+    {"seek_fails_once", IO_SEEK, FAULT_STATUS, ERR_INVALID_HANDLE, false},
+    {"seek_fails_from_nth", IO_SEEK, FAULT_STATUS, ERR_INVALID_HANDLE, true},
+    {"any_call_fails_once", IO_ANY, FAULT_STATUS, ERR_READ_FAILED, false},
+    {"any_call_fails_from_nth", IO_ANY, FAULT_STATUS, ERR_READ_FAILED, true},
+};
+
+uint32_t Le(const std::string& bytes, size_t at, int size) {
+    uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return value;
+}
+
+// Width and height as the file's bitmap header states them.
+std::pair<uint32_t, uint32_t> SizeOf(const std::string& file) {
+    if (Le(file, 14, 4) == 12) return {Le(file, 18, 2), Le(file, 20, 2)};
+    const int32_t height = static_cast<int32_t>(Le(file, 22, 4));
+    return {Le(file, 18, 4), static_cast<uint32_t>(height < 0 ? -height : height)};
+}
+
+bool InjectedInto(IoSlotBit slot, int32_t origin = -1) {
+    for (const IoCall& call : TestIo().calls)
+        if (call.injected && call.slot == slot && (origin < 0 || call.origin == uint32_t(origin)))
+            return true;
+    return false;
+}
+
+std::string Statuses(const std::set<int32_t>& statuses) {
+    std::string text;
+    for (int32_t status : statuses) text += std::to_string(status) + " ";
+    return text;
+}
+
+// Opens the document, checks the page's size tags, reads every byte of the
+// page and closes it all again.
+void ExpectGoodRead(const HostDriver& driver, const TestDocument& document,
+                    const std::string& file) {
+    ASSERT_EQ(document.Open(), 0) << TestIoTrace();
+    PageRecord* page = nullptr;
+    ASSERT_EQ(driver.PageOpen()(document.instance, &page, 0, KELBMP_PAGE_READ), 0);
+    KeltList tags = driver.PageTags()(page);
+    uint32_t width = 0, height = 0;
+    KeltTagGetValue(KeltListFindTag(tags, TAG_IMAGE_WIDTH), &width);
+    KeltTagGetValue(KeltListFindTag(tags, TAG_IMAGE_LENGTH), &height);
+    EXPECT_EQ(std::make_pair(width, height), SizeOf(file));
+    const PageBytes read = ReadWholePage(driver, document.instance, page, 1000);
+    EXPECT_EQ(read.ending, ERR_END_OF_PAGE);
+    EXPECT_TRUE(read.bytes == PixelBytes(file)) << read.bytes.size() << " bytes read";
+    EXPECT_EQ(driver.PageClose()(page), 0);
+    EXPECT_EQ(document.Close(), 0);
+}
+
+class FailingTable : public testing::TestWithParam<std::tuple<FaultFile, FaultMode>> {};
+
+TEST_P(FailingTable, EveryFailureEndsCleanlyAndTheInstanceReadsOnAfterIt) {
+    const FaultFile& source = std::get<0>(GetParam());
+    const FaultMode& mode = std::get<1>(GetParam());
+    HostDriver driver;
+    const std::wstring path = CorpusFile(source.corpus);
+    const std::string file = ReadWholeFile(path);
+    ASSERT_GT(file.size(), 54u) << "KELBMP_CORPUS must name the BMP Suite folder";
+    const std::string pixels = PixelBytes(file);
+
+    uint32_t nth = 1;
+    for (;; ++nth) {
+        ASSERT_LT(nth, 5000u) << "faults keep coming";
+        SCOPED_TRACE("fault at call " + std::to_string(nth));
+        TestDocument document(driver, MakeOptions(AnsiOf(path)));
+        TestIoFault({mode.slots, nth, mode.persistent, mode.kind, mode.status});
+
+        std::set<int32_t> allowed = {ERR_SHORT_READ, ERR_SEEK_FAILED};
+        const int32_t opened = document.Open();
+        if (InjectedInto(IO_OPEN)) allowed.insert(mode.status);
+        bool complete = false;
+        if (opened != 0) {
+            EXPECT_TRUE(allowed.count(opened)) << opened << " not in " << Statuses(allowed)
+                                               << "\n" << TestIoTrace();
+            EXPECT_EQ(document.Error(), opened);
+        } else {
+            PageRecord* page = nullptr;
+            const int32_t pageOpened =
+                driver.PageOpen()(document.instance, &page, 0, KELBMP_PAGE_READ);
+            if (pageOpened != 0) {
+                EXPECT_EQ(pageOpened, ERR_SEEK_FAILED) << TestIoTrace();
+                EXPECT_EQ(document.Error(), pageOpened);
+            } else {
+                const PageBytes read = ReadWholePage(driver, document.instance, page, 1000);
+                const std::set<int32_t> endings = {ERR_END_OF_PAGE, ERR_SHORT_READ,
+                                                   ERR_SEEK_FAILED};
+                EXPECT_TRUE(endings.count(read.ending))
+                    << read.ending << " not in " << Statuses(endings) << "\n" << TestIoTrace();
+                EXPECT_TRUE(read.bytes.size() <= pixels.size() &&
+                            pixels.compare(0, read.bytes.size(), read.bytes) == 0)
+                    << "the bytes delivered are the file's, in order\n" << TestIoTrace();
+                complete = read.bytes == pixels;
+                // The length measured at open is taken as it comes: when that
+                // positioning fails, the page ends at once.
+                if (read.ending == ERR_END_OF_PAGE && !complete) {
+                    EXPECT_TRUE(InjectedInto(IO_SEEK, 2) && read.bytes.empty())
+                        << "the page ended early\n" << TestIoTrace();
+                }
+                EXPECT_EQ(driver.PageClose()(page), 0);
+            }
+        }
+        EXPECT_EQ(document.Close(), 0);
+        EXPECT_TRUE(TestIoBalanced()) << TestIo().opens << " opened, " << TestIo().closes
+                                      << " closed\n" << TestIoTrace();
+
+        const bool injectedNone = TestIo().injected == 0;
+        if (injectedNone) {
+            EXPECT_TRUE(complete) << "a run without faults reads the whole page";
+        }
+
+        // The same instance, its table no longer failing, reads the file in full.
+        TestIoNoFaults();
+        ExpectGoodRead(driver, document, file);
+        EXPECT_TRUE(TestIoBalanced());
+        if (injectedNone || HasFatalFailure()) break;
+    }
+    EXPECT_GT(nth, 1u) << "the first run was to fail";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailingTable, testing::Combine(testing::ValuesIn(kFiles), testing::ValuesIn(kModes)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+// ---------------------------------------------------------------------------
+// Cycles of open, read and close, through the built-in table.
+
+enum CycleKind { PAGE_CLOSED, PAGES_LEFT_TO_DOCUMENT_CLOSE, REFUSED_BY_READER, MISSING_FILE };
+
+struct CycleCase {
+    const char* name;
+    CycleKind kind;
+    bool reuseInstance;  // one instance for every cycle, not a new one each time
+};
+
+SIZE_T PagefileUsage() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PagefileUsage;
+}
+
+DWORD HandleCount() {
+    DWORD count = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &count);
+    return count;
+}
+
+class Cycles : public testing::TestWithParam<CycleCase> {};
+
+TEST_P(Cycles, LeaveNoMemoryOrHandlesBehind) {
+    const CycleCase& c = GetParam();
+    HostDriver driver;
+    const wchar_t* source = c.kind == REFUSED_BY_READER ? L"g\\rgb16.bmp" : L"g\\pal8v5.bmp";
+    std::wstring path = CorpusFile(source);
+    if (c.kind == MISSING_FILE) path += L".missing";
+    KeltList options = MakeOptions(AnsiOf(path));
+    DriverInstance* shared = nullptr;
+    if (c.reuseInstance) {
+        ASSERT_EQ(driver.New2()(&shared, options), 0);
+    }
+    std::vector<char> buffer(1000);
+
+    auto cycle = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            DriverInstance* instance = shared;
+            if (!instance) {
+                ASSERT_EQ(driver.New2()(&instance, options), 0);
+            }
+            const int32_t opened = driver.DocOpen()(instance);
+            if (c.kind == REFUSED_BY_READER || c.kind == MISSING_FILE) {
+                ASSERT_LT(opened, 0);
+            } else {
+                ASSERT_EQ(opened, 0);
+                PageRecord* page = nullptr;
+                PageRecord* other = nullptr;
+                ASSERT_EQ(driver.PageOpen()(instance, &page, 0, KELBMP_PAGE_READ), 0);
+                while (driver.PageRead()(page, buffer.data(), 1000) > 0) {
+                }
+                ASSERT_EQ(driver.Error()(instance), ERR_END_OF_PAGE);
+                if (c.kind == PAGE_CLOSED)
+                    driver.PageClose()(page);
+                else
+                    ASSERT_EQ(driver.PageOpen()(instance, &other, 1, KELBMP_PAGE_READ), 0);
+            }
+            driver.DocClose()(instance);
+            if (!shared) driver.Free()(instance);
+        }
+    };
+    cycle(300);  // let the heaps reach their working size
+    const SIZE_T memoryBefore = PagefileUsage();
+    const DWORD handlesBefore = HandleCount();
+    cycle(2000);
+    EXPECT_LT(PagefileUsage(), memoryBefore + 128 * 1024) << "records, tags or streams leak";
+    EXPECT_LT(HandleCount(), handlesBefore + 16) << "file handles leak";
+
+    if (shared) driver.Free()(shared);
+    KeltListFree(options);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Cycles,
+    testing::Values(CycleCase{"page_closed", PAGE_CLOSED, false},
+                    CycleCase{"page_closed_one_instance", PAGE_CLOSED, true},
+                    CycleCase{"pages_left_to_document_close", PAGES_LEFT_TO_DOCUMENT_CLOSE, false},
+                    CycleCase{"refused_by_reader", REFUSED_BY_READER, false},
+                    CycleCase{"refused_by_reader_one_instance", REFUSED_BY_READER, true},
+                    CycleCase{"missing_file", MISSING_FILE, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The host's side of the document tests: option lists built tag by tag, an
+// instance on one that reaches its streams through the test I/O table, page
+// reading to the end, and the files the tests read.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "host/keltiffn/keltiffn.h"
+#include "support/host_driver.h"
+#include "support/temp_dir.h"
+#include "support/test_io_table.h"
+
+// A pointer as the 32-bit value a LONG tag carries.
+inline uint32_t AddressValue(const void* pointer) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+inline KeltTag AddLongTag(KeltList list, uint32_t number, uint32_t value) {
+    KeltTag tag = KeltTagCreate(number, KELT_LONG, 0);
+    KeltListAddTag(list, tag);
+    KeltTagSetValue(tag, value);
+    return tag;
+}
+
+// FileName holding exactly these bytes as its values (none: no value at all).
+inline KeltTag AddAsciiName(KeltList list, const std::string& bytes) {
+    KeltTag tag = KeltTagCreate(TAG_FILE_NAME, KELT_ASCII, 0);
+    KeltListAddTag(list, tag);
+    if (!bytes.empty())
+        KeltTagSetValues(tag, 0, KELT_ASCII, static_cast<uint32_t>(bytes.size()), bytes.data());
+    return tag;
+}
+
+// FileName as UTF-16 text: flag 16, exactly these units set as field type 7.
+inline KeltTag AddWideName(KeltList list, const std::wstring& units) {
+    KeltTag tag = KeltTagCreate(TAG_FILE_NAME, KELT_ASCII, 0);
+    KeltListAddTag(list, tag);
+    KeltTagSetFlags(tag, KELT_FLAG_UNICODE);
+    KeltTagSetValues(tag, 0, KELT_UNICODE, static_cast<uint32_t>(units.size()), units.data());
+    return tag;
+}
+
+struct OpenValues {
+    uint32_t fileFormat = 0;
+    uint32_t streamParameter = 0;
+    uint32_t baseLocation = 0;
+    uint32_t openMode = 0;
+    uint32_t omit = 0;  // a tag number to leave out of the list; 0 leaves none out
+};
+
+// FileFormat, StreamParameter, BaseLocation and OpenMode, in that order.
+inline void AddOpenValues(KeltList list, const OpenValues& values) {
+    const uint32_t tags[][2] = {{TAG_FILE_FORMAT, values.fileFormat},
+                                {TAG_STREAM_PARAMETER, values.streamParameter},
+                                {TAG_BASE_LOCATION, values.baseLocation},
+                                {TAG_OPEN_MODE, values.openMode}};
+    for (const auto& [number, value] : tags)
+        if (number != values.omit) AddLongTag(list, number, value);
+}
+
+// A list naming a document by its ANSI name, with its NUL, and the values.
+inline KeltList MakeOptions(const std::string& ansiName, const OpenValues& values = {}) {
+    KeltList list = nullptr;
+    KeltListCreate(&list);
+    if (values.omit != TAG_FILE_NAME) AddAsciiName(list, ansiName + '\0');
+    AddOpenValues(list, values);
+    return list;
+}
+
+inline std::string AnsiOf(const std::wstring& text) {
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr,
+                                          nullptr);
+    std::string converted(bytes, '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, converted.data(), bytes, nullptr, nullptr);
+    converted.resize(bytes > 0 ? bytes - 1 : 0);
+    return converted;
+}
+
+inline std::string Utf8Of(const std::wstring& text) {
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr,
+                                          nullptr);
+    std::string converted(bytes, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, converted.data(), bytes, nullptr, nullptr);
+    converted.resize(bytes > 0 ? bytes - 1 : 0);
+    return converted;
+}
+
+// A file of the BMP Suite, below the folder that KELBMP_CORPUS names ("g\\rgb24.bmp").
+inline std::wstring CorpusFile(const wchar_t* relative) {
+    wchar_t folder[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"KELBMP_CORPUS", folder, MAX_PATH);
+    return std::wstring(folder) + L"\\" + relative;
+}
+
+inline std::string CorpusBytes(const wchar_t* relative) {
+    return ReadWholeFile(CorpusFile(relative));
+}
+
+// An instance made on the host's list, reaching its streams through the test
+// table in the given form; the table forwards to the driver's built-in wide
+// table. Frees the instance, then the list.
+struct TestDocument {
+    const HostDriver& driver;
+    KeltList options = nullptr;
+    DriverInstance* instance = nullptr;
+
+    TestDocument(const HostDriver& host, KeltList list, uint16_t version = KEL_IO_WIDE)
+        : driver(host), options(list) {
+        TestIoReset(driver.BuiltInWide(), version);
+        driver.New2()(&instance, options);
+        const KelIOFns table = TestIoTable();
+        driver.SetIOFns()(instance, &table);
+    }
+    TestDocument(const TestDocument&) = delete;
+    TestDocument& operator=(const TestDocument&) = delete;
+    ~TestDocument() {
+        if (instance) driver.Free()(instance);
+        KeltListFree(options);
+    }
+
+    int32_t Open() const { return driver.DocOpen()(instance); }
+    int32_t Close() const { return driver.DocClose()(instance); }
+    int32_t Error() const { return driver.Error()(instance); }
+    int32_t PageCount() const { return driver.DocPageCount()(instance); }
+};
+
+// What reading a page to its end gave: the bytes of every call that
+// succeeded, and the instance's error code after the first -1.
+struct PageBytes {
+    std::string bytes;
+    int32_t ending = 0;
+};
+
+inline PageBytes ReadWholePage(const HostDriver& driver, DriverInstance* instance,
+                               PageRecord* page, uint32_t chunk) {
+    PageBytes result;
+    std::vector<char> buffer(chunk);
+    for (;;) {
+        const int32_t read = driver.PageRead()(page, buffer.data(), chunk);
+        if (read < 0) break;
+        if (read == 0 || static_cast<uint32_t>(read) > chunk) {
+            result.ending = read;  // neither is a way to end a page
+            return result;
+        }
+        result.bytes.append(buffer.data(), static_cast<size_t>(read));
+    }
+    result.ending = driver.Error()(instance);
+    return result;
+}
+
+// The bytes a page of this file hands out: from the pixel data offset on.
+inline std::string PixelBytes(const std::string& file) {
+    const uint32_t offset = static_cast<uint8_t>(file[10]) | static_cast<uint8_t>(file[11]) << 8 |
+                            static_cast<uint8_t>(file[12]) << 16 |
+                            static_cast<uint32_t>(static_cast<uint8_t>(file[13])) << 24;
+    return file.substr(offset);
+}
