@@ -66,7 +66,8 @@ int32_t OpenForWritingPage(DriverInstance* instance, PageRecord* page) {
 
 // Opens page 0 or 1 (the same single page). Returns 0 and stores the page,
 // or ERR_BAD_PAGE_NUMBER or ERR_NO_SUCH_PAGE (neither recorded), or a
-// recorded ERR_NO_MEMORY, ERR_SEEK_FAILED, ERR_TAG_VALUE, the header
+// recorded ERR_INVALID_HANDLE (no document is open), ERR_NO_MEMORY,
+// ERR_SEEK_FAILED, ERR_TAG_VALUE, the header
 // reader's status or the tag library's status.
 extern "C" int32_t KELBMP_CALL KelBmpPageOpen(DriverInstance* instance, PageRecord** pageOut,
                                               int32_t pageNumber, uint32_t openFlags) {
@@ -74,6 +75,8 @@ extern "C" int32_t KELBMP_CALL KelBmpPageOpen(DriverInstance* instance, PageReco
     const bool readMode = (openFlags & kPageModeMask) == KELBMP_PAGE_READ;
     if (readMode && instance->writeMode && !instance->pageWritten && pageNumber > 0)
         return ERR_NO_SUCH_PAGE;
+    // Without an open document there is no stream to read or write.
+    if (instance->stream < 0) return RecordError(instance, ERR_INVALID_HANDLE);
     if (instance->writeMode && instance->pageWritten) {
         // The page just written becomes a page to read: its headers are read back.
         instance->position = IOFnsSeek(&instance->ioTable, instance->stream, 0, 0);

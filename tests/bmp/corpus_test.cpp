@@ -126,9 +126,13 @@ class CorpusOpen : public testing::TestWithParam<CorpusFile> {};
 TEST_P(CorpusOpen, StatusThenEveryByteFromThePixelData) {
     const CorpusFile& expected = GetParam();
     ASSERT_FALSE(CorpusFolder().empty()) << "KELBMP_CORPUS names no folder";
-    const std::wstring path = CorpusPath(expected.path);
-    const std::string bytes = ReadWholeFile(path);
+    const std::string bytes = ReadWholeFile(CorpusPath(expected.path));
     ASSERT_GE(bytes.size(), 14u) << expected.path << " cannot be read";
+    // A private copy: other test programs read the corpus at the same time,
+    // and the check that nobody holds the file must see this one's handles only.
+    TempDir dir;
+    const std::wstring path = dir.File(L"corpus.bmp");
+    ASSERT_TRUE(WriteWholeFile(path, bytes));
 
     HostDriver driver;
     DocumentFixture document(driver, path);

@@ -85,6 +85,17 @@ TEST_F(PageRead, PagesZeroAndOneAreTheSamePageAndTwoIsRefused) {
     EXPECT_EQ(driver.DocClose()(document.instance), 0);
 }
 
+TEST_F(PageRead, PageOpenWithoutADocumentIsRefused) {
+    DocumentFixture document(driver, dir.File(L"missing.bmp"));
+    ASSERT_EQ(document.Open(), ERR_CANNOT_OPEN);
+    for (uint32_t mode : {KELBMP_PAGE_READ, KELBMP_PAGE_WRITE}) {
+        PageRecord* page = nullptr;
+        EXPECT_EQ(driver.PageOpen()(document.instance, &page, 0, mode), ERR_INVALID_HANDLE);
+        EXPECT_EQ(page, nullptr);
+        EXPECT_EQ(document.Error(), ERR_INVALID_HANDLE);
+    }
+}
+
 TEST_F(PageRead, PagesOfOneInstanceShareOneReadingPosition) {
     DocumentFixture document(driver, path);
     ASSERT_EQ(document.Open(), 0);

@@ -8,14 +8,21 @@
 struct TempDir {
     std::wstring path;
 
+    // Test programs run side by side: the folder's name holds the process id
+    // and a count, and a name somebody else took is passed over.
     TempDir() {
         wchar_t base[MAX_PATH];
         GetTempPathW(MAX_PATH, base);
-        wchar_t unique[MAX_PATH];
-        GetTempFileNameW(base, L"kb", 0, unique);  // reserves the name as a file
-        DeleteFileW(unique);
-        CreateDirectoryW(unique, nullptr);
-        path = unique;
+        static LONG made = 0;
+        for (;;) {
+            wchar_t unique[MAX_PATH];
+            wsprintfW(unique, L"%skb%lu-%ld-%lu", base, GetCurrentProcessId(),
+                      InterlockedIncrement(&made), GetTickCount());
+            if (CreateDirectoryW(unique, nullptr)) {
+                path = unique;
+                return;
+            }
+        }
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
