@@ -2,8 +2,9 @@
 // number, a field type, a flag word and an array of values) and the lists
 // that carry them between a host program and the driver.
 //
-// The exports are those of hostlib/kelt.h plus KeltTagUnicodeGetCount, which
-// callers look up by name. Every status is 0 for success or one of
+// The exports are those of hostlib/kelt.h plus KeltTagUnicodeGetCount and
+// GetFormatNameProcExW, which callers look up by name, and
+// KeltFormatGetLastCall, which tests use to see what the catalogue was given. Every status is 0 for success or one of
 //   ERR_INVALID_ARGUMENT  a null handle or pointer, an unknown field type, or
 //                         a field type the tag cannot be read or written in;
 //   ERR_TAG_VALUE         an index past the values, a value too wide for the
@@ -38,6 +39,29 @@
 // call to free a lone tag; hand every tag to a list.
 //
 // No locking: a list and its tags are used by one thread at a time.
+//
+// Format catalogue. A driver describes its formats in KelFormatDescriptor
+// records (include/kelbmp_catalogue.h) and hands them, with its preset
+// callback, to the three catalogue services. Their entries are the pairs of
+// a sub-format and one of its compressions, numbered from 0 over all the
+// descriptors given: descriptor by descriptor, sub-format by sub-format,
+// compression by compression. The BMP driver's one descriptor has 10. The
+// library reads a descriptor's formatName (its description: the text up to
+// the first NUL; the file pattern after it is not used), formatCode,
+// subFormatCount and, of each sub-format, mark, name, code, compressionCount
+// and compressions; the words hostWord1, hostWord2, hostWord5 and hostWord6
+// are not read. Descriptors the library refuses (ERR_INVALID_ARGUMENT): a
+// null address with a nonzero count, more than 16 sub-formats, a sub-format
+// with 0 or more than 16 compressions, a null name text anywhere.
+//
+// An entry's name is "<format description> - <sub-format name> -
+// <compression name>", e.g. "Windows Bitmap (*.BMP) - 8 bit Palette - RLE".
+// Its choice (KelFormatChoice) holds, word by word: the entry number, the
+// format code, the sub-format's number in its descriptor, the
+// compression's number in its sub-format, the sub-format's mark, the
+// sub-format code, the compression code and the descriptor's number.
+//
+// A failing catalogue call writes nothing into the caller's records.
 #pragma once
 
 #include <type_traits>
@@ -107,7 +131,62 @@ extern "C" {
 // count). ERR_INVALID_ARGUMENT for a null tag or out pointer or any other tag.
 int32_t KELT_CALL KeltTagUnicodeGetCount(KeltTag tag, uint32_t* count);
 
+// KeltFormatGetCount(first, second, count, descriptorCount, descriptors):
+// stores in *count the number of entries of the descriptors. first and
+// second are reserved and must be 0. Returns 0, ERR_INVALID_ARGUMENT for a
+// nonzero reserved word, a null count or a refused descriptor, or
+// ERR_TAG_VALUE when the entries number more than 65535.
+//
+// KeltFormatGetName(entry, name, size, choice, presets, descriptorCount,
+// descriptors, callback), the five first words given as 32-bit values:
+//   entry    the entry's number;
+//   name     address of a char buffer that receives the entry's name with
+//            its NUL;
+//   size     the buffer's size in chars;
+//   choice   address of a KelFormatChoice that receives the entry's choice,
+//            or 0;
+//   presets  address of a KelTagPresetList that receives the entry's
+//            presets, or 0. They come from callback(choice, 0, list), called
+//            with the entry's choice and a list of count 0, and may number
+//            at most KEL_PRESET_ENTRIES.
+// Returns 0; ERR_INVALID_ARGUMENT for a refused descriptor, an entry number
+// out of range, a null name buffer or a size of 0, or presets wanted without
+// a callback; ERR_TAG_VALUE when the name and its NUL do not fit the buffer
+// (nothing is written past it, nor anywhere else) or the callback gives more
+// than KEL_PRESET_ENTRIES presets; or the callback's own nonzero status.
+//
+// GetFormatNameProcExW(entry, name, size, choice, presets, descriptorCount,
+// descriptors, callback, form): as KeltFormatGetName, with the name in UTF-16
+// (the descriptor's texts read in the ANSI code page): name is the address
+// of a buffer of 16-bit units and size counts units. form is the form of the
+// call and must be 1 (ERR_INVALID_ARGUMENT otherwise).
+int32_t KELT_CALL GetFormatNameProcExW(uint32_t entry, uint32_t name, uint32_t size,
+                                       uint32_t choice, uint32_t presets,
+                                       uint32_t descriptorCount,
+                                       const KelFormatDescriptor* descriptors,
+                                       KelSubFormatTagsProc callback, uint32_t form);
+
+// What the catalogue services were last given, as they were given, for
+// tests that check what a driver hands over.
+struct KeltFormatCall {
+    uint32_t service;       // the service's ordinal: 78, 79 or 91 (GetFormatNameProcExW); 0 before the first
+    uint32_t calls;         // catalogue calls so far in this process, refused ones included
+    uint32_t arguments[5];  // KeltFormatGetCount: first, second, count address, 0, 0
+    uint32_t descriptorCount;
+    const KelFormatDescriptor* descriptors;
+    KelSubFormatTagsProc callback;  // null for KeltFormatGetCount
+    uint32_t form;                  // GetFormatNameProcExW's last word, else 0
+};
+
+// Copies the record of the last catalogue call into *call (all zero before
+// the first). Returns 0, or ERR_INVALID_ARGUMENT for a null call. Not
+// guarded: for tests that make the calls on one thread.
+int32_t KELT_CALL KeltFormatGetLastCall(KeltFormatCall* call);
+
 }  // extern "C"
+
+static_assert(std::is_same_v<decltype(&GetFormatNameProcExW), GetFormatNameProcExWProc>,
+              "the driver looks GetFormatNameProcExW up by name as a GetFormatNameProcExWProc");
 
 static_assert(std::is_same_v<decltype(&KeltTagUnicodeGetCount), KeltTagUnicodeGetCountProc>,
               "hosts look KeltTagUnicodeGetCount up by name as a KeltTagUnicodeGetCountProc");

@@ -1,0 +1,13 @@
+// The driver's entry in the host's format catalogue.
+#pragma once
+
+#include "kelbmp_catalogue.h"
+
+extern const KelFormatDescriptor kBmpFormatDescriptor;
+extern const KelTagPresetList kDefaultPresets;
+
+// Presets for a chosen catalogue entry: the 8 defaults with the choice's
+// compression, and the depth and colour kind of its sub-format (an unknown
+// code counts as "Binary"). Returns 0.
+extern "C" int32_t __stdcall GetSubFormatTags(const KelFormatChoice* choice, uint32_t unused,
+                                              KelTagPresetList* list);

@@ -1,0 +1,74 @@
+// KELBMP.dll loaded once for a whole test program, as a host holds it, with
+// its warning box and its reading of version blocks redirected into records
+// that the tests read. Loading once matters: the driver reads the tag
+// library's version once per load.
+#pragma once
+
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "import_patch.h"
+#include "support/host_driver.h"
+
+struct CapturedWarning {
+    HWND owner;
+    std::string message;
+    std::string title;
+    UINT style;
+};
+
+struct CatalogueCapture {
+    std::vector<CapturedWarning> warnings;
+    uint32_t versionSizeCalls = 0;  // GetFileVersionInfoSizeA calls made by the driver
+    decltype(&GetFileVersionInfoSizeA) versionSize = nullptr;
+};
+
+inline CatalogueCapture capture;
+
+inline int WINAPI CaptureMessageBox(HWND owner, LPCSTR message, LPCSTR title, UINT style) {
+    capture.warnings.push_back(
+        {owner, message ? message : "(null)", title ? title : "(null)", style});
+    return IDOK;
+}
+
+inline DWORD WINAPI CountVersionSize(LPCSTR path, LPDWORD handle) {
+    ++capture.versionSizeCalls;
+    return capture.versionSize(path, handle);
+}
+
+struct CatalogueHost {
+    HostDriver driver;
+
+    CatalogueHost() {
+        if (!PatchImport(driver.module, "MessageBoxA", reinterpret_cast<void*>(&CaptureMessageBox)))
+            throw std::runtime_error("KELBMP.dll imports no MessageBoxA");
+        capture.versionSize = reinterpret_cast<decltype(&GetFileVersionInfoSizeA)>(PatchImport(
+            driver.module, "GetFileVersionInfoSizeA", reinterpret_cast<void*>(&CountVersionSize)));
+        if (!capture.versionSize)
+            throw std::runtime_error("KELBMP.dll imports no GetFileVersionInfoSizeA");
+    }
+
+    KelBmpGetNameProc GetName() const { return driver.At<KelBmpGetNameProc>(KELBMP_SLOT_GET_NAME); }
+    KelBmpGetFormatCountProc GetFormatCount() const {
+        return driver.At<KelBmpGetFormatCountProc>(KELBMP_SLOT_GET_FORMAT_COUNT);
+    }
+    KelBmpGetFormatNameProc GetFormatName() const {
+        return driver.At<KelBmpGetFormatNameProc>(KELBMP_SLOT_GET_FORMAT_NAME);
+    }
+    KelBmpGetFormatNameWProc GetFormatNameW() const {
+        return driver.At<KelBmpGetFormatNameWProc>(KELBMP_SLOT_GET_FORMAT_NAME_W);
+    }
+};
+
+// The one loaded driver, patched before its first catalogue call.
+inline CatalogueHost& Catalogue() {
+    static CatalogueHost host;
+    return host;
+}
+
+inline uint32_t Word(const void* address) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address));
+}
