@@ -25,10 +25,12 @@ struct BenchOutcome {
 };
 
 // The sample files of the run; `large` is valid only in the LargeFile phase.
+// `folder` is the run's temporary folder, for files a benchmark writes itself.
 struct BenchContext {
     const HostDriver* driver;
     SampleFile small;
     SampleFile large;
+    std::wstring folder;
 };
 
 // SmallFiles runs before the large file is written, so that the peak memory
@@ -47,3 +49,5 @@ struct Benchmark {
 BenchOutcome OpenCycleBench(const BenchContext& context);
 BenchOutcome Read64kBench(const BenchContext& context);
 BenchOutcome ReadRowBench(const BenchContext& context);
+BenchOutcome Write64kBench(const BenchContext& context);
+BenchOutcome WriteRowBench(const BenchContext& context);

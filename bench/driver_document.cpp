@@ -1,5 +1,5 @@
-// Opening and closing documents through the entry table, with the statuses
-// of failures spelled out for the benchmark's report.
+// Opening, creating and closing documents through the entry table, with the
+// statuses of failures spelled out for the benchmark's report.
 
 #include "bench/driver_document.h"
 
@@ -31,16 +31,20 @@ std::string DescribeStatus(const char* call, int32_t status) {
     return text;
 }
 
-int32_t MakeDriverDocument(const HostDriver& driver, const std::string& ansiPath,
-                           DriverDocument* document, std::string* failure) {
+namespace {
+
+// Builds the option list and the instance with these FileFormat and
+// OpenMode values; MakeDriverDocument's contract otherwise.
+int32_t MakeDocument(const HostDriver& driver, const std::string& ansiPath, uint32_t fileFormat,
+                     uint32_t openMode, DriverDocument* document, std::string* failure) {
     KeltList options = nullptr;
     if (KeltListCreate(&options) != 0) {
         *failure = "KeltListCreate failed";
         return ERR_NO_MEMORY;
     }
-    if (!AddFileName(options, ansiPath) || !AddLong(options, TAG_FILE_FORMAT, 0) ||
+    if (!AddFileName(options, ansiPath) || !AddLong(options, TAG_FILE_FORMAT, fileFormat) ||
         !AddLong(options, TAG_STREAM_PARAMETER, 0) || !AddLong(options, TAG_BASE_LOCATION, 0) ||
-        !AddLong(options, TAG_OPEN_MODE, kReadFullSharing)) {
+        !AddLong(options, TAG_OPEN_MODE, openMode)) {
         KeltListFree(options);
         *failure = "building the option list failed";
         return ERR_NO_MEMORY;
@@ -54,6 +58,19 @@ int32_t MakeDriverDocument(const HostDriver& driver, const std::string& ansiPath
     }
     *document = DriverDocument{options, instance, nullptr};
     return 0;
+}
+
+}  // namespace
+
+int32_t MakeDriverDocument(const HostDriver& driver, const std::string& ansiPath,
+                           DriverDocument* document, std::string* failure) {
+    return MakeDocument(driver, ansiPath, 0, kReadFullSharing, document, failure);
+}
+
+int32_t MakeCreatedDocument(const HostDriver& driver, const std::string& ansiPath,
+                            DriverDocument* document, std::string* failure) {
+    return MakeDocument(driver, ansiPath, KEL_FORMAT_BMP, KEL_OPEN_ALLOW_CREATE | KEL_OPEN_NO_OPEN,
+                        document, failure);
 }
 
 int32_t OpenDocumentAndPage(const HostDriver& driver, DriverDocument* document,

@@ -19,6 +19,11 @@ struct DriverDocument {
 int32_t MakeDriverDocument(const HostDriver& driver, const std::string& ansiPath,
                            DriverDocument* document, std::string* failure);
 
+// The same for a document to be created at ansiPath: FileFormat BMP and an
+// OpenMode that creates the file (emptied if it exists) instead of opening it.
+int32_t MakeCreatedDocument(const HostDriver& driver, const std::string& ansiPath,
+                            DriverDocument* document, std::string* failure);
+
 // KelBmpDocOpen, then KelBmpPageOpen of page 0 for reading. Returns 0, or
 // the failing status with *failure saying which call failed and the document
 // closed again.

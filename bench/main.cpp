@@ -19,6 +19,8 @@ constexpr Benchmark kBenchmarks[] = {
     {"open", BenchPhase::SmallFiles, OpenCycleBench},
     {"read.64k", BenchPhase::LargeFile, Read64kBench},
     {"read.row", BenchPhase::LargeFile, ReadRowBench},
+    {"write.64k", BenchPhase::LargeFile, Write64kBench},
+    {"write.row", BenchPhase::LargeFile, WriteRowBench},
 };
 
 // 6000 × 6000 pixels at 24 bits: 108 000 000 bytes of pixel data.
@@ -65,7 +67,7 @@ bool RunPhase(const BenchContext& context, BenchPhase phase) {
 
 int32_t Run(const HostDriver& driver) {
     TempDir folder;
-    BenchContext context{&driver, {}, {}};
+    BenchContext context{&driver, {}, {}, folder.path};
     if (!WriteSmallPaletteFile(folder.File(L"small_v5_8bit.bmp"), &context.small))
         return Fail("cannot write the small sample file");
     if (!RunPhase(context, BenchPhase::SmallFiles)) return 1;

@@ -1,0 +1,226 @@
+// The write comparisons: a 24-bit 6000 × 6000 page written with
+// KelBmpPageWrite, from its first chunk to its close, against a
+// SetFilePointer + WriteFile loop that writes the same 54-byte header and
+// then the same chunks at the same offsets. Creating the file, closing it
+// and deleting it are outside the timed part of both sides.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "bench/bench_table.h"
+#include "bench/driver_document.h"
+#include "bench/timing.h"
+#include "host/keltiffn/keltiffn.h"
+
+namespace {
+
+constexpr int32_t kRepetitions = 9;
+constexpr uint32_t kChunk64KiB = 65536;
+constexpr uint32_t kSide = 6000;
+constexpr uint32_t kStride = kSide * 3;  // a multiple of 4: no row padding
+constexpr uint32_t kDataOffset = 14 + 40;
+constexpr uint32_t kPixelBytes = kStride * kSide;
+constexpr double kBytesPerMegabyte = 1e6;
+
+void PutU32(uint8_t* at, uint32_t value) {
+    for (int32_t i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The headers the driver writes for the page's tags: file size and pixel
+// data offset, an info header with bit count 24, no compression, no
+// resolution and no colours.
+std::vector<uint8_t> ExpectedHeaders() {
+    std::vector<uint8_t> bytes(kDataOffset, 0);
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    PutU32(&bytes[2], kDataOffset + kPixelBytes);
+    PutU32(&bytes[10], kDataOffset);
+    PutU32(&bytes[14], 40);
+    PutU32(&bytes[18], kSide);
+    PutU32(&bytes[22], kSide);
+    bytes[26] = 1;   // planes
+    bytes[28] = 24;  // bit count
+    return bytes;
+}
+
+std::string AnsiOf(const std::wstring& path) {
+    const int32_t bytes =
+        WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(bytes > 0 ? bytes : 1), '\0');
+    WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, text.data(), bytes, nullptr, nullptr);
+    text.resize(text.size() - 1);
+    return text;
+}
+
+// The written file has the full size and starts with the expected headers.
+// Deletes it either way. Returns false with *failure set when it does not.
+bool CheckAndDelete(const std::wstring& path, const char* side, std::string* failure) {
+    HANDLE in = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool ok = in != INVALID_HANDLE_VALUE;
+    if (ok) {
+        LARGE_INTEGER size{};
+        std::vector<uint8_t> headers(kDataOffset);
+        DWORD got = 0;
+        ok = GetFileSizeEx(in, &size) && size.QuadPart == kDataOffset + uint64_t{kPixelBytes} &&
+             ReadFile(in, headers.data(), kDataOffset, &got, nullptr) && got == kDataOffset &&
+             headers == ExpectedHeaders();
+        CloseHandle(in);
+    }
+    DeleteFileW(path.c_str());
+    if (!ok)
+        *failure = std::string(side) + " left a file of the wrong size or with other headers";
+    return ok;
+}
+
+bool SetLong(KeltList tags, uint32_t number, uint32_t value) {
+    return KeltTagSetValue(KeltListFindTag(tags, number), value) == 0;
+}
+
+// Creates the document and opens its page for writing with the tags of a
+// 24-bit 6000 × 6000 picture. Returns false with *failure set, the document
+// closed again.
+bool OpenWritePage(const HostDriver& driver, DriverDocument* document, std::string* failure) {
+    int32_t status = driver.DocOpen()(document->instance);
+    if (status != 0) {
+        *failure = DescribeStatus("KelBmpDocOpen (create)", status);
+        return false;
+    }
+    status = driver.At<KelBmpPageOpenProc>(KELBMP_SLOT_PAGE_OPEN)(
+        document->instance, &document->page, 0, KELBMP_PAGE_WRITE);
+    if (status != 0) {
+        document->page = nullptr;
+        driver.DocClose()(document->instance);
+        *failure = DescribeStatus("KelBmpPageOpen (write)", status);
+        return false;
+    }
+    KeltList tags = driver.At<KelBmpPageTagsProc>(KELBMP_SLOT_PAGE_TAGS)(document->page);
+    const uint32_t noResolution[2] = {0, 0};
+    const bool ok =
+        SetLong(tags, TAG_BITS_PER_SAMPLE, 8) && SetLong(tags, TAG_SAMPLES_PER_PIXEL, 3) &&
+        SetLong(tags, TAG_PHOTOMETRIC, KEL_PHOTOMETRIC_BGR) && SetLong(tags, TAG_IMAGE_WIDTH, kSide) &&
+        SetLong(tags, TAG_IMAGE_LENGTH, kSide) &&
+        KeltTagSetValues(KeltListFindTag(tags, TAG_X_RESOLUTION), 0, KELT_RATIONAL, 1,
+                         noResolution) == 0 &&
+        KeltTagSetValues(KeltListFindTag(tags, TAG_Y_RESOLUTION), 0, KELT_RATIONAL, 1,
+                         noResolution) == 0;
+    if (!ok) {
+        CloseDocumentAndPage(driver, document);
+        *failure = "setting the write page's tags failed";
+    }
+    return ok;
+}
+
+// Writes the page in chunks of `chunk` bytes (the last one shorter) and
+// closes it. Returns the seconds of the writes and the close, or -1 with
+// *failure set.
+double DriverPass(const HostDriver& driver, const std::wstring& path, uint32_t chunk,
+                  const std::vector<uint8_t>& bytes, std::string* failure) {
+    DriverDocument document;
+    if (MakeCreatedDocument(driver, AnsiOf(path), &document, failure) != 0) return -1;
+    if (!OpenWritePage(driver, &document, failure)) {
+        FreeDriverDocument(driver, &document);
+        DeleteFileW(path.c_str());
+        return -1;
+    }
+    const KelBmpPageWriteProc write = driver.At<KelBmpPageWriteProc>(KELBMP_SLOT_PAGE_WRITE);
+    const KelBmpPageCloseProc close = driver.At<KelBmpPageCloseProc>(KELBMP_SLOT_PAGE_CLOSE);
+    int32_t wrote = 0;
+    uint32_t count = 0;
+    const int64_t start = CounterTicks();
+    for (uint32_t at = 0; at < kPixelBytes; at += chunk) {
+        count = std::min(chunk, kPixelBytes - at);
+        if ((wrote = write(document.page, bytes.data(), count)) != static_cast<int32_t>(count))
+            break;
+    }
+    const int32_t closed = wrote == static_cast<int32_t>(count) ? close(document.page) : -1;
+    const double seconds = SecondsSince(start);
+    const int32_t reason = driver.Error()(document.instance);
+    if (closed == 0) document.page = nullptr;
+    CloseDocumentAndPage(driver, &document);
+    FreeDriverDocument(driver, &document);
+
+    if (wrote != static_cast<int32_t>(count)) {
+        DeleteFileW(path.c_str());
+        *failure = "KelBmpPageWrite returned " + std::to_string(wrote) + "; " +
+                   DescribeStatus("KelBmpError", reason);
+        return -1;
+    }
+    if (closed != 0) {
+        DeleteFileW(path.c_str());
+        *failure = DescribeStatus("KelBmpPageClose", closed);
+        return -1;
+    }
+    return CheckAndDelete(path, "KelBmpPageWrite", failure) ? seconds : -1;
+}
+
+// Writes the headers at 0, then each chunk after positioning at its offset.
+// Returns the seconds of the positionings and writes, or -1 with *failure set.
+double RawPass(const std::wstring& path, uint32_t chunk, const std::vector<uint8_t>& bytes,
+               std::string* failure) {
+    HANDLE out = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        *failure = "CreateFileW of the file to write failed";
+        return -1;
+    }
+    const std::vector<uint8_t> headers = ExpectedHeaders();
+    DWORD wrote = 0;
+    const int64_t start = CounterTicks();
+    SetFilePointer(out, 0, nullptr, FILE_BEGIN);
+    bool ok = WriteFile(out, headers.data(), kDataOffset, &wrote, nullptr) && wrote == kDataOffset;
+    for (uint32_t at = 0; ok && at < kPixelBytes; at += chunk) {
+        const DWORD count = std::min(chunk, kPixelBytes - at);
+        SetFilePointer(out, static_cast<LONG>(kDataOffset + at), nullptr, FILE_BEGIN);
+        ok = WriteFile(out, bytes.data(), count, &wrote, nullptr) && wrote == count;
+    }
+    const double seconds = SecondsSince(start);
+    CloseHandle(out);
+    if (!ok) {
+        DeleteFileW(path.c_str());
+        *failure = "WriteFile of the raw side failed";
+        return -1;
+    }
+    return CheckAndDelete(path, "WriteFile", failure) ? seconds : -1;
+}
+
+// Both sides at `chunk` bytes a call; figures prefix.driver_mbps,
+// prefix.raw_mbps (megabytes of pixel data a second), prefix.ratio (driver
+// throughput over raw throughput) and prefix.chunk_bytes.
+BenchOutcome WriteComparison(const BenchContext& context, const std::string& prefix,
+                             uint32_t chunk) {
+    BenchOutcome outcome;
+    std::vector<uint8_t> bytes(chunk);
+    for (uint32_t i = 0; i < chunk; ++i) bytes[i] = static_cast<uint8_t>(i * 31 + 7);
+    const std::wstring driverPath = context.folder + L"\\written_by_driver.bmp";
+    const std::wstring rawPath = context.folder + L"\\written_raw.bmp";
+    PairTimes best{};
+    const bool ok = TimeInTurns(
+        kRepetitions,
+        [&] { return DriverPass(*context.driver, driverPath, chunk, bytes, &outcome.failure); },
+        [&] { return RawPass(rawPath, chunk, bytes, &outcome.failure); }, &best);
+    if (!ok) return outcome;
+    const double megabytes = kPixelBytes / kBytesPerMegabyte;
+    const double driverRate = megabytes / best.driverSeconds;
+    const double rawRate = megabytes / best.rawSeconds;
+    outcome.figures = {
+        {prefix + ".driver_mbps", driverRate, 1},
+        {prefix + ".raw_mbps", rawRate, 1},
+        {prefix + ".ratio", driverRate / rawRate, 3},
+        {prefix + ".chunk_bytes", static_cast<double>(chunk), 0},
+    };
+    return outcome;
+}
+
+}  // namespace
+
+BenchOutcome Write64kBench(const BenchContext& context) {
+    return WriteComparison(context, "write.64k", kChunk64KiB);
+}
+
+// One row a call.
+BenchOutcome WriteRowBench(const BenchContext& context) {
+    return WriteComparison(context, "write.row", kStride);
+}
