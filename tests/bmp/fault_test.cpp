@@ -110,7 +110,7 @@ TEST_P(FailingTable, EveryFailureEndsCleanlyAndTheInstanceReadsOnAfterIt) {
     for (;; ++nth) {
         ASSERT_LT(nth, 5000u) << "faults keep coming";
         SCOPED_TRACE("fault at call " + std::to_string(nth));
-        TestDocument document(driver, MakeOptions(AnsiOf(path)));
+        TestDocument document(driver, MakeOptions(Ansi(path)));
         TestIoFault({mode.slots, nth, mode.persistent, mode.kind, mode.status});
 
         std::set<int32_t> allowed = {ERR_SHORT_READ, ERR_SEEK_FAILED};
@@ -202,7 +202,7 @@ TEST_P(Cycles, LeaveNoMemoryOrHandlesBehind) {
     const wchar_t* source = c.kind == REFUSED_BY_READER ? L"g\\rgb16.bmp" : L"g\\pal8v5.bmp";
     std::wstring path = CorpusFile(source);
     if (c.kind == MISSING_FILE) path += L".missing";
-    KeltList options = MakeOptions(AnsiOf(path));
+    KeltList options = MakeOptions(Ansi(path));
     DriverInstance* shared = nullptr;
     if (c.reuseInstance) {
         ASSERT_EQ(driver.New2()(&shared, options), 0);

@@ -75,7 +75,7 @@ struct WritePage {
 
     WritePage(const HostDriver& host, const std::wstring& path, const Picture& picture)
         : driver(host),
-          document(host, MakeOptions(AnsiOf(path), {KEL_FORMAT_BMP, 0, 0,
+          document(host, MakeOptions(Ansi(path), {KEL_FORMAT_BMP, 0, 0,
                                                     KEL_OPEN_ALLOW_CREATE | KEL_OPEN_NO_OPEN})) {
         EXPECT_EQ(document.Open(), 0) << TestIoTrace();
         EXPECT_EQ(driver.PageOpen()(document.instance, &page, 0, KELBMP_PAGE_WRITE), 0);

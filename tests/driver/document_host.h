@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/keltiffn/keltiffn.h"
+#include "support/document_fixture.h"
 #include "support/host_driver.h"
 #include "support/temp_dir.h"
 #include "support/test_io_table.h"
@@ -16,22 +17,6 @@
 // A pointer as the 32-bit value a LONG tag carries.
 inline uint32_t AddressValue(const void* pointer) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
-}
-
-inline KeltTag AddLongTag(KeltList list, uint32_t number, uint32_t value) {
-    KeltTag tag = KeltTagCreate(number, KELT_LONG, 0);
-    KeltListAddTag(list, tag);
-    KeltTagSetValue(tag, value);
-    return tag;
-}
-
-// FileName holding exactly these bytes as its values (none: no value at all).
-inline KeltTag AddAsciiName(KeltList list, const std::string& bytes) {
-    KeltTag tag = KeltTagCreate(TAG_FILE_NAME, KELT_ASCII, 0);
-    KeltListAddTag(list, tag);
-    if (!bytes.empty())
-        KeltTagSetValues(tag, 0, KELT_ASCII, static_cast<uint32_t>(bytes.size()), bytes.data());
-    return tag;
 }
 
 // FileName as UTF-16 text: flag 16, exactly these units set as field type 7.
@@ -65,18 +50,9 @@ inline void AddOpenValues(KeltList list, const OpenValues& values) {
 inline KeltList MakeOptions(const std::string& ansiName, const OpenValues& values = {}) {
     KeltList list = nullptr;
     KeltListCreate(&list);
-    if (values.omit != TAG_FILE_NAME) AddAsciiName(list, ansiName + '\0');
+    if (values.omit != TAG_FILE_NAME) AddNameBytes(list, ansiName + '\0');
     AddOpenValues(list, values);
     return list;
-}
-
-inline std::string AnsiOf(const std::wstring& text) {
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr,
-                                          nullptr);
-    std::string converted(bytes, '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, converted.data(), bytes, nullptr, nullptr);
-    converted.resize(bytes > 0 ? bytes - 1 : 0);
-    return converted;
 }
 
 inline std::string Utf8Of(const std::wstring& text) {

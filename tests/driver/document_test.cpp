@@ -28,7 +28,7 @@ struct OneFile {
         WriteWholeFile(path, bytes);
     }
     KeltList Options(const OpenValues& values = {}) const {
-        return MakeOptions(AnsiOf(path), values);
+        return MakeOptions(Ansi(path), values);
     }
 };
 
@@ -181,7 +181,7 @@ TEST_P(FormatCode, StoredOnlyInTheTagKnownAtCreation) {
     const OneFile file = GoodBmp();
     KeltList options = nullptr;
     KeltListCreate(&options);
-    AddAsciiName(options, AnsiOf(file.path) + '\0');
+    AddNameBytes(options, Ansi(file.path) + '\0');
     if (c.tagAtCreation) AddLongTag(options, TAG_FILE_FORMAT, c.before);
     AddOpenValues(options, {.omit = TAG_FILE_FORMAT});
     TestDocument document(driver, options);

@@ -57,7 +57,7 @@ TEST_P(OpenFlags, LeadToTheSlotsAndStatusOfTheTable) {
                                .streamParameter = kStreamParameter,
                                .baseLocation = AddressValue(kWideBase),
                                .openMode = c.openMode};
-    TestDocument document(driver, MakeOptions(AnsiOf(path), values));
+    TestDocument document(driver, MakeOptions(Ansi(path), values));
 
     EXPECT_EQ(document.Open(), c.status) << TestIoTrace();
     EXPECT_EQ(document.Error(), c.status);
@@ -148,7 +148,7 @@ TEST_P(RequiredTag, MissingFailsWithoutCallingTheTable) {
     const MissingCase& c = GetParam();
     HostDriver driver;
     Folder folder;
-    TestDocument document(driver, MakeOptions(AnsiOf(folder.existing),
+    TestDocument document(driver, MakeOptions(Ansi(folder.existing),
                                               {.fileFormat = c.fileFormat,
                                                .openMode = c.openMode,
                                                .omit = c.omit}));
@@ -186,7 +186,7 @@ TEST(RequiredTags, ListOfNewLacksThemUntilTheHostAddsThem) {
     const KelIOFns table = TestIoTable();
     driver.SetIOFns()(instance, &table);
     KeltList options = driver.DocTags()(instance);
-    const std::string name = AnsiOf(folder.existing) + '\0';
+    const std::string name = Ansi(folder.existing) + '\0';
     KeltTagSetValues(KeltListFindTag(options, TAG_FILE_NAME), 0, KELT_ASCII,
                      static_cast<uint32_t>(name.size()), name.data());
 
@@ -226,7 +226,7 @@ TEST_P(UnsupportedOption, NonzeroRefusesAndRecordsNothing) {
     // A first open that fails leaves a known error in the instance: the flags
     // forbid opening, or FileName is missing.
     TestDocument document(driver,
-                          MakeOptions(AnsiOf(folder.existing),
+                          MakeOptions(Ansi(folder.existing),
                                       {.openMode = c.withFileName ? 0x20000u : 0u,
                                        .omit = c.withFileName ? 0u : uint32_t{TAG_FILE_NAME}}));
     const int32_t before = document.Open();
@@ -290,13 +290,13 @@ TEST_P(FileNameForm, ReachesOpenAsTheTableTakesIt) {
 
     KeltList options = nullptr;
     KeltListCreate(&options);
-    const std::string ansi = AnsiOf(path);
+    const std::string ansi = Ansi(path);
     switch (c.form) {
-        case ASCII_WITH_NUL: AddAsciiName(options, ansi + '\0'); break;
-        case ASCII_WITHOUT_NUL: AddAsciiName(options, ansi); break;
-        case ASCII_TEXT_AFTER_NUL: AddAsciiName(options, ansi + '\0' + "x.bmp"); break;
-        case ASCII_NO_VALUES: AddAsciiName(options, ""); break;
-        case ASCII_ONLY_NUL: AddAsciiName(options, std::string(1, '\0')); break;
+        case ASCII_WITH_NUL: AddNameBytes(options, ansi + '\0'); break;
+        case ASCII_WITHOUT_NUL: AddNameBytes(options, ansi); break;
+        case ASCII_TEXT_AFTER_NUL: AddNameBytes(options, ansi + '\0' + "x.bmp"); break;
+        case ASCII_NO_VALUES: AddNameBytes(options, ""); break;
+        case ASCII_ONLY_NUL: AddNameBytes(options, std::string(1, '\0')); break;
         case UTF16_WITH_NUL: AddWideName(options, path + L'\0'); break;
         case UTF16_WITHOUT_NUL: AddWideName(options, path); break;
         case UTF16_TEXT_AFTER_NUL: AddWideName(options, path + L'\0' + L"x.bmp"); break;
@@ -314,7 +314,7 @@ TEST_P(FileNameForm, ReachesOpenAsTheTableTakesIt) {
     else if (!c.arrives)
         expected = narrow ? ansi : Utf8Of(path);
     else
-        expected = AnsiOf(dir.path) + c.arrives;
+        expected = Ansi(dir.path) + c.arrives;
     EXPECT_EQ(opens[0].name, expected);
     EXPECT_EQ(opens[0].base, reinterpret_cast<uintptr_t>(base)) << "the base as the tag gave it";
     if (c.opens) {

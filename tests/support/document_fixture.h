@@ -19,18 +19,27 @@ inline KeltTag AddLongTag(KeltList list, uint32_t number, uint32_t value) {
     return tag;
 }
 
-// Adds FileName as ASCII text with its NUL.
-inline KeltTag AddAsciiName(KeltList list, const std::string& name) {
+// Adds FileName holding exactly these bytes as its values (none: no value).
+inline KeltTag AddNameBytes(KeltList list, const std::string& bytes) {
     KeltTag tag = KeltTagCreate(TAG_FILE_NAME, KELT_ASCII, 0);
     KeltListAddTag(list, tag);
-    KeltTagSetValues(tag, 0, KELT_ASCII, static_cast<uint32_t>(name.size() + 1), name.c_str());
+    if (!bytes.empty())
+        KeltTagSetValues(tag, 0, KELT_ASCII, static_cast<uint32_t>(bytes.size()), bytes.data());
     return tag;
 }
 
+// Adds FileName as ASCII text with its NUL.
+inline KeltTag AddAsciiName(KeltList list, const std::string& name) {
+    return AddNameBytes(list, name + '\0');
+}
+
+// The text in the ANSI code page.
 inline std::string Ansi(const std::wstring& text) {
-    char converted[1024] = {};
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, converted, sizeof converted, nullptr,
-                        nullptr);
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr,
+                                          nullptr);
+    std::string converted(bytes, '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, converted.data(), bytes, nullptr, nullptr);
+    converted.resize(bytes > 0 ? bytes - 1 : 0);
     return converted;
 }
 
