@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """bmptool's command line: exit statuses, refusals that do not stop the other
-documents, the shape of info --json, and raw output against the file bytes.
+documents, the shape of info --json, raw output against the file bytes, and
+the format catalogue as formats lists it.
 
 Usage: cli_behaviour.py BMPTOOL_EXE CORPUS_DIR
 """
@@ -30,6 +31,27 @@ EXIT_CASES = [
     ("info_without_names", ["info"], 2, []),
     ("raw_without_output", ["raw", GOOD], 2, []),
     ("topnm_three_names_without_outdir", ["topnm", GOOD, GOOD, GOOD], 2, []),
+    ("frompnm_without_subformat", ["frompnm", "in.ppm", "out.bmp"], 2, []),
+    ("frompnm_unknown_subformat", ["frompnm", "--subformat", "16 bit Gray", "in.ppm", "out.bmp"], 2, []),
+    ("frompnm_compression_not_offered",
+     ["frompnm", "--subformat", "Binary", "--compression", "RLE", "in.ppm", "out.bmp"], 2, []),
+    ("frompnm_dpi_out_of_range", ["frompnm", "--subformat", "Binary", "--dpi", "65536", "in.ppm",
+                                  "out.bmp"], 2, []),
+    ("copy_without_output", ["copy", GOOD], 2, []),
+    ("formats_takes_no_names", ["formats", GOOD], 2, []),
+]
+
+# The catalogue: each sub-format with its compressions, and each entry's
+# presets: Compression, four host tags, SamplesPerPixel, BitsPerSample and
+# PhotometricInterpretation.
+HOST_PRESETS = "1687=1 276=7 1688=1 1685=1"
+CATALOGUE = [
+    ("Binary", [("None", 50001)], 1, 1, 0),
+    ("4 bit Gray", [("None", 50001), ("RLE", 50006)], 1, 4, 1),
+    ("8 bit Gray", [("None", 50001), ("RLE", 50006)], 1, 8, 1),
+    ("4 bit Palette", [("None", 50001), ("RLE", 50006)], 1, 4, 3),
+    ("8 bit Palette", [("None", 50001), ("RLE", 50006)], 1, 8, 3),
+    ("24 bit Color", [("None", 50001)], 3, 8, 120),
 ]
 
 # (tag, type, count, values or None for "count values") of g/pal8.bmp's page
@@ -115,6 +137,21 @@ def check_raw(exe, corpus, scratch, failures):
         failures.append(f"raw NAME OUT: exit status {status} or output not the pixel bytes")
 
 
+def check_formats(exe, corpus, failures):
+    lines = ["Windows Bitmap (*.BMP)"]
+    detailed = list(lines)
+    for name, compressions, samples, bits, photometric in CATALOGUE:
+        line = f"  {name}: " + ", ".join(c for c, _ in compressions)
+        lines.append(line)
+        detailed.append(line)
+        detailed += [f"    {c}: 259={code} {HOST_PRESETS} 277={samples} 258={bits} 262={photometric}"
+                     for c, code in compressions]
+    for args, expected in ((["formats"], lines), (["formats", "--presets"], detailed)):
+        status, out, err = bmptool_run.run(exe, args, corpus)
+        if status != 0 or out.splitlines() != expected:
+            failures.append(f"{' '.join(args)}: exit status {status}, output {out!r} {err!r}")
+
+
 def main():
     exe, corpus = sys.argv[1], sys.argv[2]
     failures = []
@@ -122,6 +159,7 @@ def main():
         check_exit_statuses(exe, corpus, failures)
         check_json(exe, corpus, scratch, failures)
         check_raw(exe, corpus, scratch, failures)
+        check_formats(exe, corpus, failures)
     for failure in failures:
         print(failure)
     return 1 if failures else 0

@@ -12,10 +12,6 @@
 
 namespace {
 
-void Refuse(const std::string& name, const std::string& why) {
-    std::fprintf(stderr, "bmptool: %s: %s\n", name.c_str(), why.c_str());
-}
-
 // Reads the page; on a refusal reports it and returns false.
 bool ReadOrRefuse(const DriverHost& host, const std::string& name, PageReading& reading) {
     reading = ReadPage(host, ToUtf16(name));

@@ -1,7 +1,9 @@
 // bmptool, the sample host of KELBMP: reads BMP documents through the driver
 // and prints their description, writes their delivered bytes, or converts
-// them to PPM. Exit status 0 when every document was read, 1 when any was
-// refused, 2 for a usage error.
+// them to PPM; lists the driver's format catalogue; writes BMP files through
+// the driver from PNM pictures or as copies of BMP documents. Exit status 0
+// when every document was handled, 1 when any was refused, 2 for a usage
+// error.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -12,6 +14,7 @@
 #include "tools/bmptool/commands.h"
 #include "tools/bmptool/driver_host.h"
 #include "tools/bmptool/text.h"
+#include "tools/bmptool/write_commands.h"
 
 namespace {
 
@@ -29,9 +32,11 @@ void AddOutputCommand(CLI::App& parent, OutputCommand& command, const char* name
     command.app->add_option("args", command.args, "NAME OUT, or NAME... with --outdir")->required();
 }
 
-// The (name, output) pairs of NAME OUT or --outdir DIR NAME...; false when
-// the arguments fit neither form.
-bool Jobs(const OutputCommand& command, const char* extension, OutputJobs& jobs) {
+// The (name, output) pairs of NAME OUT or --outdir DIR NAME... (the output
+// named after NAME without a final suffix of stripped); false when the
+// arguments fit neither form.
+bool Jobs(const OutputCommand& command, const char* extension, OutputJobs& jobs,
+          std::initializer_list<std::string_view> stripped = {".bmp"}) {
     if (command.outdir.empty()) {
         if (command.args.size() != 2) return false;
         jobs.emplace_back(command.args[0], command.args[1]);
@@ -39,7 +44,7 @@ bool Jobs(const OutputCommand& command, const char* extension, OutputJobs& jobs)
     }
     CreateDirectoryW(ToUtf16(command.outdir).c_str(), nullptr);
     for (const std::string& name : command.args)
-        jobs.emplace_back(name, OutputPath(command.outdir, name, extension));
+        jobs.emplace_back(name, OutputPath(command.outdir, name, extension, stripped));
     return true;
 }
 
@@ -52,7 +57,7 @@ int wmain(int argc, wchar_t** wargv) {
     std::vector<char*> argv;
     for (std::string& arg : utf8) argv.push_back(arg.data());
 
-    CLI::App app{"bmptool: reads BMP documents through KELBMP.dll", "bmptool"};
+    CLI::App app{"bmptool: reads and writes BMP documents through KELBMP.dll", "bmptool"};
     app.require_subcommand(1);
     bool json = false;
     std::vector<std::string> infoNames;
@@ -63,6 +68,22 @@ int wmain(int argc, wchar_t** wargv) {
     AddOutputCommand(app, raw, "raw", "write each page's bytes as the driver delivers them");
     OutputCommand topnm;
     AddOutputCommand(app, topnm, "topnm", "convert each page to a binary PPM");
+    bool presets = false;
+    CLI::App* formats = app.add_subcommand("formats", "list the driver's format catalogue");
+    formats->add_flag("--presets", presets, "also the preset tags of each entry");
+    OutputCommand frompnm;
+    AddOutputCommand(app, frompnm, "frompnm",
+                     "write each PNM picture (P4, P5 or P6, maxval up to 255) as a BMP file");
+    FromPnmOptions fromPnm;
+    frompnm.app->add_option("--subformat", fromPnm.subFormat, "a sub-format that formats lists")
+        ->required();
+    frompnm.app->add_option("--compression", fromPnm.compression, "None or RLE, as formats lists")
+        ->capture_default_str();
+    frompnm.app->add_option("--dpi", fromPnm.dpi, "resolution in dots per inch (0: none)")
+        ->check(CLI::Range(0u, 65535u))
+        ->capture_default_str();
+    OutputCommand copy;
+    AddOutputCommand(app, copy, "copy", "write each BMP document the driver reads as a new file");
     try {
         app.parse(argc, argv.data());
     } catch (const CLI::ParseError& error) {
@@ -72,7 +93,10 @@ int wmain(int argc, wchar_t** wargv) {
 
     OutputJobs jobs;
     if ((raw.app->parsed() && !Jobs(raw, "raw", jobs)) ||
-        (topnm.app->parsed() && !Jobs(topnm, "ppm", jobs))) {
+        (topnm.app->parsed() && !Jobs(topnm, "ppm", jobs)) ||
+        (frompnm.app->parsed() &&
+         !Jobs(frompnm, "bmp", jobs, {".pnm", ".ppm", ".pgm", ".pbm"})) ||
+        (copy.app->parsed() && !Jobs(copy, "bmp", jobs))) {
         std::fprintf(stderr, "bmptool: give NAME OUT, or --outdir DIR NAME...\n");
         return 2;
     }
@@ -88,8 +112,14 @@ int wmain(int argc, wchar_t** wargv) {
         status = RunInfo(host, infoNames, json);
     else if (raw.app->parsed())
         status = RunRaw(host, jobs);
-    else
+    else if (topnm.app->parsed())
         status = RunToPnm(host, jobs);
+    else if (formats->parsed())
+        status = RunFormats(host, presets);
+    else if (frompnm.app->parsed())
+        status = RunFromPnm(host, jobs, fromPnm);
+    else
+        status = RunCopy(host, jobs);
     UnloadDriver(host);
     return status;
 }

@@ -1,10 +1,12 @@
-// The PPM decoder: palette and grey lookups, row unpacking, the RLE8 and
-// RLE4 walkers, and the P6 writer.
+// The PPM decoder: palette and grey lookups, row unpacking, run-length pages
+// through the walker of run_length.h, and the P6 writer.
 #include "tools/bmptool/ppm_decoder.h"
 
+#include <algorithm>
 #include <array>
 
 #include "kelbmp_tags.h"
+#include "tools/bmptool/run_length.h"
 
 namespace {
 
@@ -77,54 +79,26 @@ std::string DecodeRows(const PageLayout& layout, PixelKind kind, std::span<const
     return {};
 }
 
-// RLE8 (bits 8) or RLE4 (bits 4) data into picture, every pixel first index 0.
-void DecodeRunLength(const PageLayout& layout, std::span<const uint8_t> data,
-                     RgbPicture& picture) {
-    const bool nibbles = layout.bitsPerSample == 4;
+// RLE8 (bits 8) or RLE4 (bits 4) data into picture through the palette.
+void DecodeRunLengthPage(const PageLayout& layout, std::span<const uint8_t> data,
+                         RgbPicture& picture) {
+    IndexPicture indices;
+    indices.width = layout.width;
+    indices.height = layout.height;
+    DecodeRunLength(data, layout.bitsPerSample, layout.orientation == KEL_ORIENTATION_TOP_DOWN,
+                    indices);
     const Palette palette{layout};
-    const auto background = palette(0);
-    for (uint32_t row = 0; row < layout.height; ++row)
-        for (uint32_t x = 0; x < layout.width; ++x) Put(picture, x, row, background);
-
-    uint64_t x = 0;
-    uint64_t y = 0;
-    auto put = [&](uint32_t index) {
-        if (x < layout.width && y < layout.height)
-            Put(picture, static_cast<uint32_t>(x), PictureRow(layout, static_cast<uint32_t>(y)),
-                palette(index));
-        ++x;
-    };
-    size_t at = 0;
-    while (at + 2 <= data.size() && y < layout.height) {
-        const uint8_t count = data[at];
-        const uint8_t value = data[at + 1];
-        at += 2;
-        if (count > 0) {
-            for (uint32_t k = 0; k < count; ++k)
-                put(nibbles ? (k % 2 == 0 ? value >> 4 : value & 0x0F) : value);
-        } else if (value == 0) {
-            x = 0;
-            ++y;
-        } else if (value == 1) {
-            return;
-        } else if (value == 2) {
-            if (at + 2 > data.size()) return;
-            x += data[at];
-            y += data[at + 1];
-            at += 2;
-        } else {
-            const size_t bytes = nibbles ? (size_t{value} + 1) / 2 : value;
-            for (uint32_t k = 0; k < value; ++k) {
-                const size_t byte = at + (nibbles ? k / 2 : k);
-                if (byte >= data.size()) return;
-                put(nibbles ? (k % 2 == 0 ? data[byte] >> 4 : data[byte] & 0x0F) : data[byte]);
-            }
-            at += (bytes + 1) / 2 * 2;
-        }
+    for (size_t i = 0; i < indices.indices.size(); ++i) {
+        const auto colour = palette(indices.indices[i]);
+        std::copy(colour.begin(), colour.end(), picture.rgb.begin() + static_cast<ptrdiff_t>(i * 3));
     }
 }
 
 }  // namespace
+
+std::array<uint8_t, 3> IndexColour(const PageLayout& layout, uint32_t index) {
+    return Palette{layout}(index);
+}
 
 DecodeResult DecodePage(const PageLayout& layout, std::span<const uint8_t> data) {
     DecodeResult result;
@@ -175,7 +149,7 @@ DecodeResult DecodePage(const PageLayout& layout, std::span<const uint8_t> data)
     picture.height = layout.height;
     picture.rgb.assign(static_cast<size_t>(pixels) * 3, 0);
     if (runLength) {
-        DecodeRunLength(layout, data, picture);
+        DecodeRunLengthPage(layout, data, picture);
     } else {
         result.refusal = DecodeRows(layout, kind, data, picture);
         if (!result.refusal.empty()) picture = RgbPicture{};

@@ -2,6 +2,7 @@
 // page's tags as the only description of the bytes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -22,6 +23,11 @@ struct DecodeResult {
 
 // Pictures above this many pixels are refused rather than allocated.
 inline constexpr uint64_t kMaxDecodePixels = uint64_t{1} << 26;
+
+// The colour the layout gives palette index index: the ColorMap entry
+// (16-bit values >> 8) below the ColorMap run n; at or past n the grey ramp
+// of photometric 0 or 1 at the layout's bits per sample, else black.
+std::array<uint8_t, 3> IndexColour(const PageLayout& layout, uint32_t index);
 
 // Decodes data as the layout describes it. What is decoded:
 //  - 1, 2, 4 or 8 bits per pixel, one sample, photometric 0, 1 or 3: each

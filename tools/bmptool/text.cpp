@@ -1,5 +1,5 @@
 // UTF-8 and UTF-16 conversion through the system's converters, output file
-// names and whole-file writes for bmptool.
+// names, whole-file reads and writes, and refusal lines for bmptool.
 #include "tools/bmptool/text.h"
 
 #include <windows.h>
@@ -30,13 +30,18 @@ bool IsAscii(std::wstring_view text) {
     return true;
 }
 
-std::string OutputPath(std::string_view dir, std::string_view name, std::string_view extension) {
+std::string OutputPath(std::string_view dir, std::string_view name, std::string_view extension,
+                       std::initializer_list<std::string_view> stripped) {
     const size_t cut = name.find_last_of("/\\:");
     std::string stem(cut == std::string_view::npos ? name : name.substr(cut + 1));
-    if (stem.size() >= 4) {
-        std::string tail = stem.substr(stem.size() - 4);
+    for (std::string_view suffix : stripped) {
+        if (stem.size() < suffix.size()) continue;
+        std::string tail = stem.substr(stem.size() - suffix.size());
         for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        if (tail == ".bmp") stem.resize(stem.size() - 4);
+        if (tail == suffix) {
+            stem.resize(stem.size() - suffix.size());
+            break;
+        }
     }
     std::string path(dir);
     if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
@@ -52,4 +57,20 @@ bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
     if (written && closed) return true;
     _wremove(wide.c_str());
     return false;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    FILE* file = _wfopen(ToUtf16(path).c_str(), L"rb");
+    if (!file) return false;
+    bytes.clear();
+    uint8_t chunk[64 * 1024];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
+
+void Refuse(const std::string& name, const std::string& why) {
+    std::fprintf(stderr, "bmptool: %s: %s\n", name.c_str(), why.c_str());
 }

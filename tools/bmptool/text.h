@@ -1,11 +1,14 @@
 // Text and file helpers of bmptool: UTF-8 and UTF-16 conversion, the output
-// names that --outdir derives, and whole-file writes under UTF-16 names.
+// names that --outdir derives, whole-file reads and writes under UTF-16
+// names, and the refusal line.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // UTF-8 of UTF-16 text; units that are not valid UTF-16 become U+FFFD.
 std::string ToUtf8(std::wstring_view text);
@@ -17,9 +20,18 @@ std::wstring ToUtf16(std::string_view text);
 bool IsAscii(std::wstring_view text);
 
 // DIR/<stem>.<extension>, where stem is the last component of name (after the
-// last '/', '\\' or ':') without a final ".bmp" in any letter case.
-std::string OutputPath(std::string_view dir, std::string_view name, std::string_view extension);
+// last '/', '\\' or ':') without a final suffix of stripped (".bmp" unless
+// told otherwise) in any letter case.
+std::string OutputPath(std::string_view dir, std::string_view name, std::string_view extension,
+                       std::initializer_list<std::string_view> stripped = {".bmp"});
 
 // Writes bytes to the file at path (UTF-8), replacing it. Returns true when
 // every byte was written and the file closed; a failed write removes the file.
 bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes);
+
+// Reads the whole file at path (UTF-8) into bytes. Returns false when it
+// cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
+
+// Prints "bmptool: NAME: WHY" and a newline to stderr.
+void Refuse(const std::string& name, const std::string& why);

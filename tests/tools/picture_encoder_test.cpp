@@ -1,0 +1,470 @@
+// What bmptool hands the writer, checked without the driver: PNM pictures
+// read, pictures encoded in each pixel format and decoded again by the PPM
+// decoder, run-length data at its limits, the fixed palettes, and the pages
+// that copy makes of pages it has read.
+#include "tools/bmptool/picture_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "kelbmp_tags.h"
+#include "tools/bmptool/colour_table.h"
+#include "tools/bmptool/page_copy.h"
+#include "tools/bmptool/pnm_reader.h"
+#include "tools/bmptool/run_length.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+RgbPicture Picture(uint32_t width, uint32_t height, std::function<Rgb(uint32_t, uint32_t)> colour) {
+    RgbPicture picture{width, height, {}};
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const Rgb c = colour(x, y);
+            picture.rgb.insert(picture.rgb.end(), c.begin(), c.end());
+        }
+    return picture;
+}
+
+Rgb Grey(uint8_t level) {
+    return {level, level, level};
+}
+
+// The layout the driver would report for a written page of this format.
+PageLayout LayoutOf(const RgbPicture& picture, const PixelFormat& format,
+                    const EncodedPicture& encoded) {
+    PageLayout layout;
+    layout.width = picture.width;
+    layout.height = picture.height;
+    layout.bitsPerSample = format.bitsPerSample;
+    layout.samplesPerPixel = format.samplesPerPixel;
+    layout.photometric = format.photometric;
+    layout.compression = format.runLength ? KEL_COMPRESSION_RLE : KEL_COMPRESSION_NONE;
+    layout.orientation = KEL_ORIENTATION_BOTTOM_UP;
+    layout.colorMap = encoded.colorMap;
+    layout.colorMapRun = static_cast<uint32_t>(encoded.colorMap.size() / 3);
+    return layout;
+}
+
+constexpr PixelFormat kBinary{1, 1, KEL_PHOTOMETRIC_WHITE_IS_ZERO, false};
+constexpr PixelFormat kGrey4{4, 1, KEL_PHOTOMETRIC_BLACK_IS_ZERO, false};
+constexpr PixelFormat kGrey8Rle{8, 1, KEL_PHOTOMETRIC_BLACK_IS_ZERO, true};
+constexpr PixelFormat kGrey4WhiteIsZeroRle{4, 1, KEL_PHOTOMETRIC_WHITE_IS_ZERO, true};
+constexpr PixelFormat kPalette4{4, 1, KEL_PHOTOMETRIC_PALETTE, false};
+constexpr PixelFormat kPalette4Rle{4, 1, KEL_PHOTOMETRIC_PALETTE, true};
+constexpr PixelFormat kPalette8Rle{8, 1, KEL_PHOTOMETRIC_PALETTE, true};
+constexpr PixelFormat kColour24{8, 3, KEL_PHOTOMETRIC_BGR, false};
+
+Rgb Colour(uint32_t i) {
+    return {static_cast<uint8_t>(i * 37 + 5), static_cast<uint8_t>(i * 91),
+            static_cast<uint8_t>(255 - i * 13)};
+}
+
+struct RoundTripCase {
+    const char* name;
+    PixelFormat format;
+    RgbPicture picture;
+    RgbPicture expected;  // empty: the picture itself
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::vector<RoundTripCase> RoundTripCases() {
+    auto same = RgbPicture{};
+    return {
+        {"Rle8RunsLongerThan255AndNoise", kPalette8Rle,
+         Picture(600, 3,
+                 [](uint32_t x, uint32_t y) { return x < 520 ? Colour(y) : Colour(x % 7); }),
+         same},
+        {"Rle8StretchesOfOneAndTwoBetweenRuns", kPalette8Rle,
+         Picture(11, 2,
+                 [](uint32_t x, uint32_t) {
+                     return Colour(x < 3 ? 0 : x == 3 ? 1 : x < 6 ? 2 : 3 + x % 2);
+                 }),
+         same},
+        {"Rle4OddStretchesAndLongRuns", kPalette4Rle,
+         Picture(300, 4,
+                 [](uint32_t x, uint32_t y) {
+                     return Colour((x < 257 ? y : x) % 5 + (x % 7 == 0 && y == 3 ? 9 : 0));
+                 }),
+         same},
+        {"Rle4SinglePixelRows", kPalette4Rle,
+         Picture(1, 3, [](uint32_t, uint32_t y) { return Colour(y); }), same},
+        {"Rle4AlternatingPixels", kPalette4Rle,
+         Picture(9, 1, [](uint32_t x, uint32_t) { return Colour(x % 2); }), same},
+        {"GreyRle8WholeRamp", kGrey8Rle,
+         Picture(
+             256, 2,
+             [](uint32_t x, uint32_t y) { return Grey(static_cast<uint8_t>(y ? 255 - x : x)); }),
+         same},
+        {"Grey4WhiteIsZeroRle", kGrey4WhiteIsZeroRle,
+         Picture(17, 2,
+                 [](uint32_t x, uint32_t) { return Grey(static_cast<uint8_t>(17 * (x % 16))); }),
+         same},
+        {"Grey4RoundsToTheNearestLevel", kGrey4,
+         Picture(4, 1,
+                 [](uint32_t x, uint32_t) {
+                     return Grey(std::array<uint8_t, 4>{8, 9, 25, 26}[x]);
+                 }),
+         Picture(4, 1,
+                 [](uint32_t x, uint32_t) {
+                     return Grey(std::array<uint8_t, 4>{0, 17, 17, 34}[x]);
+                 })},
+        {"BinaryThresholdIsLuma128", kBinary,
+         Picture(
+             4, 1,
+             [](uint32_t x, uint32_t) {
+                 return std::array<Rgb, 4>{Grey(127), Grey(128), Rgb{255, 0, 0}, Rgb{0, 255, 0}}[x];
+             }),
+         Picture(4, 1, [](uint32_t x, uint32_t) { return Grey(x % 2 ? 255 : 0); })},
+        {"Grey8OfColoursIsLuma",
+         {8, 1, KEL_PHOTOMETRIC_BLACK_IS_ZERO, false},
+         Picture(3, 1,
+                 [](uint32_t x, uint32_t) {
+                     return std::array<Rgb, 3>{Rgb{255, 0, 0}, Rgb{0, 255, 0}, Rgb{10, 20, 30}}[x];
+                 }),
+         Picture(3, 1,
+                 [](uint32_t x, uint32_t) {
+                     return Grey(std::array<uint8_t, 3>{76, 150, 18}[x]);
+                 })},
+        {"Palette4SixteenColoursOddWidth", kPalette4,
+         Picture(33, 3, [](uint32_t x, uint32_t y) { return Colour((x + y) % 16); }), same},
+        {"Colour24OddWidth", kColour24,
+         Picture(5, 2,
+                 [](uint32_t x, uint32_t y) {
+                     return Rgb{uint8_t(x), uint8_t(y), uint8_t(x * y + 200)};
+                 }),
+         same},
+    };
+}
+
+class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(RoundTrip, DecodesToThePicture) {
+    const RoundTripCase& c = GetParam();
+    const EncodedPicture encoded = EncodePicture(c.picture, c.format);
+    ASSERT_EQ(encoded.refusal, "");
+    EXPECT_TRUE(encoded.exactColours);
+    ASSERT_FALSE(encoded.rowEnds.empty());
+    EXPECT_EQ(encoded.rowEnds.size(), c.picture.height);
+    EXPECT_EQ(encoded.rowEnds.back(), encoded.data.size());
+    const DecodeResult decoded = DecodePage(LayoutOf(c.picture, c.format, encoded), encoded.data);
+    ASSERT_EQ(decoded.refusal, "");
+    EXPECT_EQ(decoded.picture.rgb, (c.expected.rgb.empty() ? c.picture : c.expected).rgb);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip, testing::ValuesIn(RoundTripCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The runs of RLE4 data, one row after another: (count, absolute).
+std::vector<std::pair<uint32_t, bool>> Rle4Runs(const std::vector<uint8_t>& data) {
+    std::vector<std::pair<uint32_t, bool>> runs;
+    for (size_t at = 0; at + 1 < data.size();) {
+        const uint8_t count = data[at], value = data[at + 1];
+        at += 2;
+        if (count) {
+            runs.emplace_back(count, false);
+        } else if (value >= 3) {
+            runs.emplace_back(value, true);
+            at += ((value + 1) / 2 + 1) / 2 * 2;
+        }
+    }
+    return runs;
+}
+
+TEST(RunLength, Rle4AbsoluteRunsHoldAnEvenNumberOfPixelsAndNoRunExceeds255) {
+    const RgbPicture picture =
+        Picture(301, 2, [](uint32_t x, uint32_t) { return Colour(x % 3 + x % 5); });
+    const EncodedPicture encoded = EncodePicture(picture, kPalette4Rle);
+    bool sawAbsolute = false;
+    for (const auto& [count, absolute] : Rle4Runs(encoded.data)) {
+        EXPECT_LE(count, 255u);
+        if (absolute) {
+            sawAbsolute = true;
+            EXPECT_EQ(count % 2, 0u) << count;
+        }
+    }
+    EXPECT_TRUE(sawAbsolute);
+}
+
+TEST(RunLength, EveryRowEndsWithAnEndOfLineAndTheDataWithAnEndOfBitmap) {
+    IndexPicture picture{3, 2, {1, 1, 1, 2, 3, 4}};
+    const RunLengthData encoded = EncodeRunLength(picture, 8);
+    // the bottom row (2 3 4) one padded absolute run, the top row (1 1 1) one encoded run
+    const std::vector<uint8_t> expected = {0, 3, 2, 3, 4, 0, 0, 0, 3, 1, 0, 0, 0, 1};
+    EXPECT_EQ(encoded.bytes, expected);
+    EXPECT_EQ(encoded.rowEnds, (std::vector<size_t>{8, 14}));
+}
+
+TEST(ColourTable, TooManyColoursAtFourBitsTakeTheNearestOfSixteenFixedEntries) {
+    const RgbPicture picture =
+        Picture(17, 2, [](uint32_t x, uint32_t y) { return Colour(x + 17 * y); });
+    const EncodedPicture encoded = EncodePicture(picture, kPalette4);
+    EXPECT_FALSE(encoded.exactColours);
+    ASSERT_EQ(encoded.colorMap.size(), 48u);
+    std::vector<Rgb> entries;
+    for (uint32_t i = 0; i < 16; ++i)
+        entries.push_back({uint8_t(encoded.colorMap[i] >> 8),
+                           uint8_t(encoded.colorMap[16 + i] >> 8),
+                           uint8_t(encoded.colorMap[32 + i] >> 8)});
+    EXPECT_EQ(std::set<Rgb>(entries.begin(), entries.end()).size(), 16u);
+    const DecodeResult decoded = DecodePage(LayoutOf(picture, kPalette4, encoded), encoded.data);
+    ASSERT_EQ(decoded.refusal, "");
+    for (size_t i = 0; i < picture.rgb.size(); i += 3) {
+        const Rgb original{picture.rgb[i], picture.rgb[i + 1], picture.rgb[i + 2]};
+        const Rgb got{decoded.picture.rgb[i], decoded.picture.rgb[i + 1],
+                      decoded.picture.rgb[i + 2]};
+        EXPECT_EQ(got, entries[NearestEntry(entries, original)]) << i / 3;
+    }
+}
+
+TEST(ColourTable, EightBitFixedPaletteIsTheCubeAndGreysWithinHalfAStep) {
+    RgbPicture picture{300, 1, {}};
+    for (uint32_t i = 0; i < 300; ++i) {
+        const Rgb c = {uint8_t(i), uint8_t(i / 2), uint8_t(i % 3 * 100)};
+        picture.rgb.insert(picture.rgb.end(), c.begin(), c.end());
+    }
+    const ColourTable table = ChooseColourTable(picture, 8);
+    EXPECT_FALSE(table.exact);
+    ASSERT_EQ(table.entries.size(), 256u);
+    EXPECT_EQ(std::set<Rgb>(table.entries.begin(), table.entries.end()).size(), 256u);
+    for (size_t i = 0; i < picture.rgb.size(); i += 3) {
+        const Rgb original{picture.rgb[i], picture.rgb[i + 1], picture.rgb[i + 2]};
+        const Rgb entry = table.entries[NearestEntry(table.entries, original)];
+        for (int c = 0; c < 3; ++c) EXPECT_LE(std::abs(int{entry[c]} - original[c]), 25) << i / 3;
+    }
+}
+
+TEST(ColourTable, ExactColoursAreSortedAndPaddedWithBlack) {
+    const RgbPicture picture = Picture(3, 1, [](uint32_t x, uint32_t) {
+        return std::array<Rgb, 3>{Rgb{9, 0, 0}, Rgb{1, 2, 3}, Rgb{9, 0, 0}}[x];
+    });
+    const ColourTable table = ChooseColourTable(picture, 4);
+    EXPECT_TRUE(table.exact);
+    std::vector<Rgb> expected(16, Rgb{0, 0, 0});
+    expected[0] = {1, 2, 3};
+    expected[1] = {9, 0, 0};
+    EXPECT_EQ(table.entries, expected);
+}
+
+TEST(Encoder, RefusesFormatsItHasNoConversionFor) {
+    const RgbPicture picture = Picture(1, 1, [](uint32_t, uint32_t) { return Grey(0); });
+    EXPECT_NE(EncodePicture(picture, {8, 3, KEL_PHOTOMETRIC_BGR, true}).refusal, "");
+    EXPECT_NE(EncodePicture(picture, {1, 1, KEL_PHOTOMETRIC_WHITE_IS_ZERO, true}).refusal, "");
+    EXPECT_NE(EncodePicture(picture, {8, 4, KEL_PHOTOMETRIC_BGRX, false}).refusal, "");
+    EXPECT_NE(EncodePicture(picture, {2, 1, KEL_PHOTOMETRIC_PALETTE, false}).refusal, "");
+}
+
+struct PnmCase {
+    const char* name;
+    std::string bytes;
+    std::vector<uint8_t> rgb;  // the picture when read
+    uint32_t width = 0;
+    std::string refusal;  // how the refusal starts
+};
+
+void PrintTo(const PnmCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::vector<PnmCase> PnmCases() {
+    return {
+        {"P4RowsPaddedToBytes",
+         std::string("P4\n# comment\n3 2\n") + "\xA0\x5F",
+         {0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255},
+         3,
+         ""},
+        {"P5Maxval15Scaled",
+         std::string("P5 3 1 15 ") + std::string("\x00\x07\x0F", 3),
+         {0, 0, 0, 119, 119, 119, 255, 255, 255},
+         3,
+         ""},
+        {"P6Maxval1Scaled",
+         std::string("P6\t1\r1\n1\n") + std::string("\x01\x00\x01", 3),
+         {255, 0, 255},
+         1,
+         ""},
+        {"P6CommentInsideHeader", std::string("P6 1#x\n 1 255\n") + "abc", {'a', 'b', 'c'}, 1, ""},
+        {"PlainPpmRefused", "P3 1 1 255\n1 2 3\n", {}, 0, "not a binary PNM picture"},
+        {"PamRefused", "P7\nWIDTH 1\n", {}, 0, "not a binary PNM picture"},
+        {"SixteenBitSamplesRefused",
+         std::string("P5 1 1 65535\n") + std::string(2, '\0'),
+         {},
+         0,
+         "maxval 65535"},
+        {"MaxvalZeroRefused", "P5 1 1 0\n\0", {}, 0, "maxval 0"},
+        {"ShortRasterRefused", "P6 2 1 255\nabcde", {}, 0, "the raster ends early"},
+        {"ZeroWidthRefused", "P5 0 4 255\n", {}, 0, "a picture of 0 x 4 pixels is empty"},
+        {"HugePictureRefused",
+         "P4 100000 100000\n",
+         {},
+         0,
+         "a picture of 100000 x 100000 pixels is too large"},
+        {"HeaderWithoutSeparatorRefused", "P5 1 1 255", {}, 0, "malformed PNM header"},
+        {"MissingHeightRefused", "P5 1 x", {}, 0, "malformed PNM header"},
+    };
+}
+
+class Pnm : public testing::TestWithParam<PnmCase> {};
+
+TEST_P(Pnm, ReadsOrRefuses) {
+    const PnmCase& c = GetParam();
+    const PnmReading reading = ReadPnm(Bytes(c.bytes));
+    if (!c.refusal.empty()) {
+        EXPECT_EQ(reading.refusal.substr(0, c.refusal.size()), c.refusal) << reading.refusal;
+        return;
+    }
+    ASSERT_EQ(reading.refusal, "");
+    EXPECT_EQ(reading.picture.width, c.width);
+    EXPECT_EQ(reading.picture.rgb, c.rgb);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Pnm, testing::ValuesIn(PnmCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A read page of 1 sample per pixel with the ColorMap of these entries.
+PageLayout ReadPage(uint32_t bits, uint32_t photometric, const std::vector<Rgb>& entries,
+                    uint32_t run, uint32_t orientation = KEL_ORIENTATION_BOTTOM_UP) {
+    PageLayout layout;
+    layout.width = 2;
+    layout.height = 3;
+    layout.bitsPerSample = bits;
+    layout.samplesPerPixel = 1;
+    layout.photometric = photometric;
+    layout.compression = KEL_COMPRESSION_NONE;
+    layout.orientation = orientation;
+    layout.colorMapRun = run;
+    layout.colorMap.assign(size_t{3} * run, 0);
+    for (uint32_t i = 0; i < entries.size(); ++i)
+        for (uint32_t c = 0; c < 3; ++c)
+            layout.colorMap[c * run + i] = static_cast<uint16_t>(entries[i][c] * 257);
+    return layout;
+}
+
+struct ColourCopyCase {
+    const char* name;
+    PageLayout layout;
+    uint32_t photometric;           // written
+    std::vector<Rgb> firstEntries;  // of the written ColorMap, whose runs are 2^bits long
+};
+
+void PrintTo(const ColourCopyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::vector<ColourCopyCase> ColourCopyCases() {
+    const Rgb black{0, 0, 0}, white{255, 255, 255}, blue{64, 64, 255};
+    return {
+        {"BlackAndWhiteOneBitKeepsBlackIsZero",
+         ReadPage(1, 1, {black, white}, 16),
+         1,
+         {black, white}},
+        {"WhiteAndBlackOneBitKeepsWhiteIsZero",
+         ReadPage(1, 0, {white, black}, 16),
+         0,
+         {white, black}},
+        {"OneEntryPaletteBecomesPaletteWithWhitePastIt",
+         ReadPage(1, 1, {blue}, 1),
+         3,
+         {blue, white}},
+        {"TwoColoursAtFourBitsBecomePalette",
+         ReadPage(4, 1, {black, white}, 16),
+         3,
+         {black, white, black}},
+        {"TwoColoursAtEightBitsBecomePalette",
+         ReadPage(8, 1, {black, white}, 16),
+         3,
+         {black, white, black}},
+        {"FourBitPaletteRunOf256CutTo16",
+         ReadPage(4, 3, {blue, white, blue}, 256),
+         3,
+         {blue, white, blue, black}},
+    };
+}
+
+class ColourCopy : public testing::TestWithParam<ColourCopyCase> {};
+
+TEST_P(ColourCopy, KeepsEveryIndexsColour) {
+    const ColourCopyCase& c = GetParam();
+    const uint32_t n = 1u << c.layout.bitsPerSample;
+    const PageCopy copy = CopyOf(c.layout, std::vector<uint8_t>(64, 0));
+    ASSERT_EQ(copy.refusal, "");
+    EXPECT_EQ(copy.page.photometric, c.photometric);
+    ASSERT_EQ(copy.page.colorMap.size(), size_t{3} * n);
+    for (uint32_t i = 0; i < c.firstEntries.size(); ++i)
+        for (uint32_t ch = 0; ch < 3; ++ch)
+            EXPECT_EQ(copy.page.colorMap[ch * n + i], c.firstEntries[i][ch] * 257)
+                << i << "," << ch;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ColourCopy, testing::ValuesIn(ColourCopyCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PageCopy, TopDownRowsAreTurnedAndTheBytesPastTheRowsLeftOut) {
+    PageLayout layout = ReadPage(8, 3, {}, 256, KEL_ORIENTATION_TOP_DOWN);
+    const std::vector<uint8_t> data = {1, 1, 0, 0, 2, 2, 0, 0, 3, 3, 0, 0, 9, 9};
+    const PageCopy copy = CopyOf(layout, data);
+    ASSERT_EQ(copy.refusal, "");
+    EXPECT_EQ(copy.page.data, (std::vector<uint8_t>{3, 3, 0, 0, 2, 2, 0, 0, 1, 1, 0, 0}));
+    EXPECT_EQ(copy.page.xResolution[0], 0u);
+    EXPECT_EQ(copy.page.xResolution[1], 1u);
+}
+
+TEST(PageCopy, BottomUpRunLengthDataIsCarriedAsRead) {
+    PageLayout layout = ReadPage(8, 3, {}, 256);
+    layout.compression = KEL_COMPRESSION_RLE;
+    const std::vector<uint8_t> data = {0, 2, 1, 1, 0, 0, 2, 7, 0, 1, 0xEE};
+    const PageCopy copy = CopyOf(layout, data);
+    ASSERT_EQ(copy.refusal, "");
+    EXPECT_EQ(copy.page.data, data);
+    EXPECT_EQ(copy.page.compression, KEL_COMPRESSION_RLE);
+}
+
+TEST(PageCopy, TopDownRunLengthDataIsEncodedAgainBottomUp) {
+    PageLayout layout = ReadPage(4, 3, {}, 16, KEL_ORIENTATION_TOP_DOWN);
+    layout.compression = KEL_COMPRESSION_RLE;
+    const std::vector<uint8_t> data = {2, 0x12, 0, 0,    1, 0x30,
+                                       0, 0,    2, 0x45, 0, 1};  // rows 1 2 / 3 0 / 4 5
+    const PageCopy copy = CopyOf(layout, data);
+    ASSERT_EQ(copy.refusal, "");
+    IndexPicture indices{2, 3, {}};
+    DecodeRunLength(copy.page.data, 4, false, indices);
+    EXPECT_EQ(indices.indices, (std::vector<uint8_t>{1, 2, 3, 0, 4, 5}));
+}
+
+TEST(PageCopy, ThirtyTwoBitPagesGetABlackColorMapForTheWritersTable) {
+    PageLayout layout;
+    layout.width = layout.height = 1;
+    layout.bitsPerSample = 8;
+    layout.samplesPerPixel = 4;
+    layout.photometric = KEL_PHOTOMETRIC_BGRX;
+    layout.compression = KEL_COMPRESSION_NONE;
+    layout.orientation = KEL_ORIENTATION_BOTTOM_UP;
+    const PageCopy copy = CopyOf(layout, std::vector<uint8_t>{1, 2, 3, 4});
+    ASSERT_EQ(copy.refusal, "");
+    EXPECT_EQ(copy.page.colorMap, std::vector<uint16_t>(768, 0));
+    EXPECT_EQ(copy.page.photometric, KEL_PHOTOMETRIC_BGRX);
+}
+
+TEST(PageCopy, RefusesWhatItCannotCarry) {
+    PageLayout bitfields;
+    bitfields.width = bitfields.height = 1;
+    bitfields.bitsPerSample = 8;
+    bitfields.samplesPerPixel = 4;
+    bitfields.compression = KEL_COMPRESSION_RLE;
+    bitfields.orientation = KEL_ORIENTATION_BOTTOM_UP;
+    EXPECT_EQ(CopyOf(bitfields, std::vector<uint8_t>(4)).refusal.substr(0, 31),
+              "Compression 50006 at bit count ");
+    PageLayout shortRows = ReadPage(8, 3, {}, 256);
+    EXPECT_EQ(CopyOf(shortRows, std::vector<uint8_t>(11)).refusal.substr(0, 21),
+              "pixel data ends early");
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// One document written from option list to closed page, the way the
+// toolkit's host drives KELBMP for a new file.
+#include "tools/bmptool/page_writer.h"
+
+#include <utility>
+
+#include "host/keltiffn/keltiffn.h"
+#include "tools/bmptool/option_list.h"
+
+namespace {
+
+// Sets the page's tags; 0, or the tag library's status with refused naming
+// the tag it refused.
+int32_t SetTags(KeltList tags, const PageToWrite& page, uint32_t& refused) {
+    const std::pair<uint32_t, uint32_t> longs[] = {
+        {TAG_IMAGE_WIDTH, page.width},
+        {TAG_IMAGE_LENGTH, page.height},
+        {TAG_BITS_PER_SAMPLE, page.bitsPerSample},
+        {TAG_SAMPLES_PER_PIXEL, page.samplesPerPixel},
+        {TAG_PHOTOMETRIC, page.photometric},
+        {TAG_COMPRESSION, page.compression},
+    };
+    for (const auto& [number, value] : longs) {
+        refused = number;
+        if (int32_t status = KeltTagSetValue(KeltListFindTag(tags, number), value)) return status;
+    }
+    const std::pair<uint32_t, const uint32_t*> rationals[] = {
+        {TAG_X_RESOLUTION, page.xResolution},
+        {TAG_Y_RESOLUTION, page.yResolution},
+    };
+    for (const auto& [number, value] : rationals) {
+        refused = number;
+        if (int32_t status =
+                KeltTagSetValues(KeltListFindTag(tags, number), 0, KELT_RATIONAL, 1, value))
+            return status;
+    }
+    refused = TAG_COLOR_MAP;
+    if (page.colorMap.empty()) return 0;
+    return KeltTagSetValues(KeltListFindTag(tags, TAG_COLOR_MAP), 0, KELT_SHORT,
+                            static_cast<uint32_t>(page.colorMap.size()), page.colorMap.data());
+}
+
+// Hands the data over; 0, or the error KelBmpPageWrite recorded.
+int32_t WriteData(const DriverHost& host, DriverInstance* instance, PageRecord* record,
+                  const PageToWrite& page) {
+    auto write = DriverEntry<KelBmpPageWriteProc>(host, KELBMP_SLOT_PAGE_WRITE);
+    std::vector<size_t> ends = page.chunkEnds;
+    if (ends.empty() || ends.back() != page.data.size()) ends.push_back(page.data.size());
+    size_t start = 0;
+    for (size_t end : ends) {
+        if (end < start || end > page.data.size()) continue;
+        const auto count = static_cast<uint32_t>(end - start);
+        if (write(record, page.data.data() + start, count) != static_cast<int32_t>(count))
+            return DriverEntry<KelBmpErrorProc>(host, KELBMP_SLOT_ERROR)(instance);
+        start = end;
+    }
+    return 0;
+}
+
+}  // namespace
+
+PageWriting WritePage(const DriverHost& host, const std::wstring& name, const PageToWrite& page) {
+    PageWriting writing;
+    auto fail = [&](std::string step, int32_t status) {
+        writing.failedStep = std::move(step);
+        writing.status = status;
+    };
+    KeltList options = OptionList(name, KEL_FORMAT_BMP, kOpenForCreating);
+    if (!options) {
+        fail("option list", ERR_NO_MEMORY);
+        return writing;
+    }
+    DriverInstance* instance = nullptr;
+    if (int32_t status = DriverEntry<KelBmpNew2Proc>(host, KELBMP_SLOT_NEW2)(&instance, options)) {
+        fail("KelBmpNew2", status);
+        KeltListFree(options);
+        return writing;
+    }
+    bool created = false;
+    if (int32_t status = DriverEntry<KelBmpDocOpenProc>(host, KELBMP_SLOT_DOC_OPEN)(instance)) {
+        fail("KelBmpDocOpen", status);
+    } else {
+        created = true;
+        PageRecord* record = nullptr;
+        if (int32_t status = DriverEntry<KelBmpPageOpenProc>(host, KELBMP_SLOT_PAGE_OPEN)(
+                instance, &record, 0, KELBMP_PAGE_WRITE)) {
+            fail("KelBmpPageOpen", status);
+        } else {
+            KeltList tags = DriverEntry<KelBmpPageTagsProc>(host, KELBMP_SLOT_PAGE_TAGS)(record);
+            uint32_t refused = 0;
+            if (int32_t status = SetTags(tags, page, refused)) {
+                fail("page tag " + std::to_string(refused), status);
+            } else if (int32_t status = WriteData(host, instance, record, page)) {
+                fail("KelBmpPageWrite", status);
+            }
+            // Only closing releases a written page, finished or not.
+            const int32_t closed =
+                DriverEntry<KelBmpPageCloseProc>(host, KELBMP_SLOT_PAGE_CLOSE)(record);
+            if (closed != 0 && writing.status == 0) fail("KelBmpPageClose", closed);
+        }
+        DriverEntry<KelBmpDocCloseProc>(host, KELBMP_SLOT_DOC_CLOSE)(instance);
+    }
+    DriverEntry<KelBmpFreeProc>(host, KELBMP_SLOT_FREE)(instance);
+    KeltListFree(options);
+    if (created && writing.status != 0) DeleteFileW(name.c_str());
+    return writing;
+}

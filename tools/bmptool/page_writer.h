@@ -1,0 +1,26 @@
+// Writing one named document through the driver: created with the BMP
+// format code, its page's tags set, the pixel data handed over in chunks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/bmptool/driver_host.h"
+#include "tools/bmptool/page_to_write.h"
+
+struct PageWriting {
+    int32_t status = 0;      // 0, or the status of the operation that failed
+    std::string failedStep;  // that operation's name, e.g. "KelBmpPageWrite"
+};
+
+// Creates the document name (replacing a file of that name), opens its page
+// for writing, sets ImageWidth, ImageLength, BitsPerSample, SamplesPerPixel,
+// PhotometricInterpretation, Compression, XResolution, YResolution and, when
+// the page has one, ColorMap, hands the data over chunk by chunk, and closes
+// page and document. status is 0 when the page was closed; else the failing
+// step's status: what KelBmpNew2, KelBmpDocOpen, KelBmpPageOpen or
+// KelBmpPageClose returned, the tag library's status for a value it refused
+// (ERR_INVALID_ARGUMENT when the page lacks the tag), the error
+// KelBmpPageWrite recorded, or ERR_NO_MEMORY when the option list could not
+// be built. A document that was created but not finished is removed again.
+PageWriting WritePage(const DriverHost& host, const std::wstring& name, const PageToWrite& page);

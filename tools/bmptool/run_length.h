@@ -1,0 +1,40 @@
+// BMP run-length data (RLE8 at 8 bits per pixel, RLE4 at 4): the walker that
+// turns it into palette indices, and the encoder bmptool writes pages with.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// One palette index per pixel, one byte each.
+struct IndexPicture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> indices;  // width * height, top row first
+};
+
+// Decodes RLE8 (bits 8) or RLE4 (bits 4) data into picture, whose width and
+// height are set and whose indices are resized to them and set to 0 first.
+// The data's rows run bottom-up, or top-down with topDown. Pixels the data
+// does not reach stay 0, runs and deltas that leave the picture write
+// nothing outside it, and decoding stops at the end of bitmap, at the
+// picture's last row, or where the data ends (in a run too).
+void DecodeRunLength(std::span<const uint8_t> data, uint32_t bits, bool topDown,
+                     IndexPicture& picture);
+
+struct RunLengthData {
+    std::vector<uint8_t> bytes;
+    std::vector<size_t> rowEnds;  // offset after each row's data, bottom row first
+};
+
+// The RLE8 (bits 8) or RLE4 (bits 4) encoding of picture, bottom row first:
+// each row as encoded runs of 3 or more equal pixels and absolute runs of
+// the pixels between (padded to 16 bits), no run longer than 255 pixels,
+// then an end of line; an end of bitmap after the last row's end of line.
+// Pixels an absolute run cannot take go as short encoded runs: stretches of
+// 1 or 2 pixels (an absolute run holds at least 3) and, at 4 bits, where an
+// absolute run keeps to an even number of pixels, stretches of 3 and the
+// last pixel of odd ones. At 4 bits only the low nibble of each index is
+// used.
+RunLengthData EncodeRunLength(const IndexPicture& picture, uint32_t bits);

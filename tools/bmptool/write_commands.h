@@ -1,0 +1,28 @@
+// bmptool's commands that use the format catalogue and write BMP files
+// through the driver. Each returns the exit status: 0 when everything was
+// done, 1 when anything was refused (the other documents are still
+// handled), 2 for a sub-format or compression the catalogue does not offer.
+// Lists go to stdout, refusals to stderr.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/bmptool/commands.h"
+#include "tools/bmptool/driver_host.h"
+
+// Prints the catalogue: each format's name, then one line per sub-format with
+// its compressions; with presets also each entry's preset tags.
+int RunFormats(const DriverHost& host, bool presets);
+
+struct FromPnmOptions {
+    std::string subFormat;
+    std::string compression = "None";
+    uint32_t dpi = 96;
+};
+
+// Converts each PNM picture to a BMP file of the chosen catalogue entry.
+int RunFromPnm(const DriverHost& host, const OutputJobs& jobs, const FromPnmOptions& options);
+
+// Writes each BMP document the driver reads as a new file.
+int RunCopy(const DriverHost& host, const OutputJobs& jobs);
