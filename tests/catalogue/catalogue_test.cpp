@@ -25,22 +25,13 @@ static std::ostream& operator<<(std::ostream& out, const KelTagPreset& preset) {
     return out << preset.tag << "=" << preset.value;
 }
 
+#include "support/named_rows.h"
+
 namespace {
 
 using ::testing::TestWithParam;
 using ::testing::Values;
 using ::testing::ValuesIn;
-
-template <typename Row>
-std::string RowName(const ::testing::TestParamInfo<Row>& info) {
-    return info.param.name;
-}
-
-template <typename Row>
-    requires requires(const Row& row) { row.name; }
-void PrintTo(const Row& row, std::ostream* out) {
-    *out << row.name;
-}
 
 constexpr uint32_t kFill = 0xEEEEEEEE;
 constexpr int32_t kInvalidArgument = -4501;

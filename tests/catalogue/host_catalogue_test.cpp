@@ -14,21 +14,12 @@
 
 #include "host/keltiffn/keltiffn.h"
 
+#include "support/named_rows.h"
+
 namespace {
 
 using ::testing::TestWithParam;
 using ::testing::Values;
-
-template <typename Row>
-std::string RowName(const ::testing::TestParamInfo<Row>& info) {
-    return info.param.name;
-}
-
-template <typename Row>
-    requires requires(const Row& row) { row.name; }
-void PrintTo(const Row& row, std::ostream* out) {
-    *out << row.name;
-}
 
 constexpr int32_t kInvalidArgument = -4501;
 constexpr int32_t kTagValue = -4459;

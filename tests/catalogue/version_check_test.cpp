@@ -17,21 +17,12 @@
 #include "host/kellocn/kellocn.h"
 #include "host/keltiffn/keltiffn.h"
 
+#include "support/named_rows.h"
+
 namespace {
 
 using ::testing::TestWithParam;
 using ::testing::Values;
-
-template <typename Row>
-std::string RowName(const ::testing::TestParamInfo<Row>& info) {
-    return info.param.name;
-}
-
-template <typename Row>
-    requires requires(const Row& row) { row.name; }
-void PrintTo(const Row& row, std::ostream* out) {
-    *out << row.name;
-}
 
 constexpr int32_t kHostVersion = -4594;
 constexpr size_t kMessageLimit = 259;  // characters of the warning the driver composes

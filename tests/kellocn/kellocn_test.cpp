@@ -14,21 +14,12 @@
 #include "host/kellocn/kellocn.h"
 #include "kelbmp_status.h"
 
+#include "support/named_rows.h"
+
 namespace {
 
 using ::testing::TestWithParam;
 using ::testing::Values;
-
-template <typename Row>
-std::string RowName(const ::testing::TestParamInfo<Row>& info) {
-    return info.param.name;
-}
-
-template <typename Row>
-    requires requires(const Row& row) { row.name; }
-void PrintTo(const Row& row, std::ostream* out) {
-    *out << row.name;
-}
 
 constexpr char kCanary = '\x5A';
 

@@ -13,22 +13,12 @@
 
 #include "host/keltiffn/keltiffn.h"
 
+#include "support/named_rows.h"
+
 namespace {
 
 using ::testing::TestWithParam;
 using ::testing::Values;
-
-template <typename Row>
-std::string RowName(const ::testing::TestParamInfo<Row>& info) {
-    return info.param.name;
-}
-
-// Failure messages name the row instead of dumping its bytes.
-template <typename Row>
-    requires requires(const Row& row) { row.name; }
-void PrintTo(const Row& row, std::ostream* out) {
-    *out << row.name;
-}
 
 // Owns the tags a test makes: the library frees tags only with their list.
 struct TagPool {
