@@ -51,3 +51,19 @@ BenchOutcome Read64kBench(const BenchContext& context);
 BenchOutcome ReadRowBench(const BenchContext& context);
 BenchOutcome Write64kBench(const BenchContext& context);
 BenchOutcome WriteRowBench(const BenchContext& context);
+
+// The figures of one throughput comparison: both rates in MB/s, their ratio
+// (driver / raw) and the chunk size.
+inline std::vector<Figure> ThroughputFigures(const std::string& prefix, double bytes,
+                                             double driverSeconds, double rawSeconds,
+                                             uint32_t chunk) {
+    const double megabytes = bytes / 1e6;
+    const double driverRate = megabytes / driverSeconds;
+    const double rawRate = megabytes / rawSeconds;
+    return {
+        {prefix + ".driver_mbps", driverRate, 1},
+        {prefix + ".raw_mbps", rawRate, 1},
+        {prefix + ".ratio", driverRate / rawRate, 3},
+        {prefix + ".chunk_bytes", static_cast<double>(chunk), 0},
+    };
+}

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int32_t kRepetitions = 15;
 constexpr uint32_t kChunk64KiB = 65536;
-constexpr double kBytesPerMegabyte = 1e6;
 
 std::string WrongTotal(const char* side, uint64_t total, uint64_t expected) {
     return std::string(side) + " delivered " + std::to_string(total) + " bytes of pixel data, " +
@@ -95,15 +94,8 @@ BenchOutcome ReadComparison(const BenchContext& context, const std::string& pref
         [&] { return DriverPass(*context.driver, file, chunk, buffer, &outcome.failure); },
         [&] { return RawPass(file, chunk, buffer, &outcome.failure); }, &best);
     if (!ok) return outcome;
-    const double megabytes = static_cast<double>(file.size - file.dataOffset) / kBytesPerMegabyte;
-    const double driverRate = megabytes / best.driverSeconds;
-    const double rawRate = megabytes / best.rawSeconds;
-    outcome.figures = {
-        {prefix + ".driver_mbps", driverRate, 1},
-        {prefix + ".raw_mbps", rawRate, 1},
-        {prefix + ".ratio", driverRate / rawRate, 3},
-        {prefix + ".chunk_bytes", static_cast<double>(chunk), 0},
-    };
+    outcome.figures = ThroughputFigures(prefix, static_cast<double>(file.size - file.dataOffset), best.driverSeconds,
+                                        best.rawSeconds, chunk);
     return outcome;
 }
 

@@ -22,7 +22,6 @@ constexpr uint32_t kSide = 6000;
 constexpr uint32_t kStride = kSide * 3;  // a multiple of 4: no row padding
 constexpr uint32_t kDataOffset = 14 + 40;
 constexpr uint32_t kPixelBytes = kStride * kSide;
-constexpr double kBytesPerMegabyte = 1e6;
 
 void PutU32(uint8_t* at, uint32_t value) {
     for (int32_t i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -202,15 +201,8 @@ BenchOutcome WriteComparison(const BenchContext& context, const std::string& pre
         [&] { return DriverPass(*context.driver, driverPath, chunk, bytes, &outcome.failure); },
         [&] { return RawPass(rawPath, chunk, bytes, &outcome.failure); }, &best);
     if (!ok) return outcome;
-    const double megabytes = kPixelBytes / kBytesPerMegabyte;
-    const double driverRate = megabytes / best.driverSeconds;
-    const double rawRate = megabytes / best.rawSeconds;
-    outcome.figures = {
-        {prefix + ".driver_mbps", driverRate, 1},
-        {prefix + ".raw_mbps", rawRate, 1},
-        {prefix + ".ratio", driverRate / rawRate, 3},
-        {prefix + ".chunk_bytes", static_cast<double>(chunk), 0},
-    };
+    outcome.figures = ThroughputFigures(prefix, kPixelBytes, best.driverSeconds,
+                                        best.rawSeconds, chunk);
     return outcome;
 }
 
