@@ -238,6 +238,18 @@ int32_t KELT_CALL KeltTagUnicodeGetCount(KeltTag tag, uint32_t* count) {
     return 0;
 }
 
+int32_t KELT_CALL KeltTagGetNumber(KeltTag tag, uint32_t* number) {
+    if (!tag || !number) return ERR_INVALID_ARGUMENT;
+    *number = tag->number;
+    return 0;
+}
+
+int32_t KELT_CALL KeltTagGetType(KeltTag tag, uint32_t* fieldType) {
+    if (!tag || !fieldType) return ERR_INVALID_ARGUMENT;
+    *fieldType = tag->fieldType;
+    return 0;
+}
+
 int32_t KELT_CALL KeltListCreate(KeltList* list) {
     if (!list) return ERR_INVALID_ARGUMENT;
     *list = new (std::nothrow) KeltListRecord{};

@@ -131,6 +131,13 @@ extern "C" {
 // count). ERR_INVALID_ARGUMENT for a null tag or out pointer or any other tag.
 int32_t KELT_CALL KeltTagUnicodeGetCount(KeltTag tag, uint32_t* count);
 
+// For host programs, by name: the tag's number, and its field type as
+// created (KELT_ASCII, KELT_SHORT, KELT_LONG or KELT_RATIONAL; a UTF-16 text
+// tag is a KELT_ASCII tag with KELT_FLAG_UNICODE). ERR_INVALID_ARGUMENT for a
+// null tag or out pointer.
+int32_t KELT_CALL KeltTagGetNumber(KeltTag tag, uint32_t* number);
+int32_t KELT_CALL KeltTagGetType(KeltTag tag, uint32_t* fieldType);
+
 // KeltFormatGetCount(first, second, count, descriptorCount, descriptors):
 // stores in *count the number of entries of the descriptors. first and
 // second are reserved and must be 0. Returns 0, ERR_INVALID_ARGUMENT for a

@@ -165,6 +165,24 @@ TEST(ExportsByName, UnicodeGetCountIsFoundByNameAndCountsUnits) {
     EXPECT_EQ(units, 3u);
 }
 
+TEST(ExportsByName, HostsLearnATagsNumberAndType) {
+    KeltList list = nullptr;
+    ASSERT_EQ(KeltListCreate(&list), 0);
+    for (uint32_t type : {KELT_ASCII, KELT_SHORT, KELT_LONG, KELT_RATIONAL}) {
+        KeltTag tag = KeltTagCreate(40000 + type, type, 0);
+        ASSERT_EQ(KeltListAddTag(list, tag), 0);
+        uint32_t number = 0, fieldType = 0;
+        EXPECT_EQ(KeltTagGetNumber(tag, &number), 0);
+        EXPECT_EQ(number, 40000 + type);
+        EXPECT_EQ(KeltTagGetType(tag, &fieldType), 0);
+        EXPECT_EQ(fieldType, type);
+    }
+    uint32_t ignored = 0;
+    EXPECT_EQ(KeltTagGetNumber(nullptr, &ignored), ERR_INVALID_ARGUMENT);
+    EXPECT_EQ(KeltTagGetType(KeltListGetTag(list, 0), nullptr), ERR_INVALID_ARGUMENT);
+    KeltListFree(list);
+}
+
 // ---- New tags ---------------------------------------------------------------
 
 struct FreshRow {

@@ -1,38 +1,11 @@
-// Reading a tag list's tags into TagEntry records: numbers by search, field
-// types by the reads each type of tag accepts.
+// Reading a tag list's tags into TagEntry records.
 #include "tools/bmptool/tag_dump.h"
 
 #include <algorithm>
-#include <map>
 
 #include "host/keltiffn/keltiffn.h"
 
 namespace {
-
-bool Accepts(KeltTag tag, uint32_t fieldType) {
-    uint32_t buffer[2] = {};
-    return KeltTagGetValues(tag, 0, fieldType, 1, buffer) != ERR_INVALID_ARGUMENT;
-}
-
-// KELT_SHORT or KELT_LONG for a tag that accepts KELT_LONG reads.
-uint32_t IntegerType(KeltTag tag, const std::vector<uint32_t>& values, uint32_t count) {
-    if (std::any_of(values.begin(), values.end(), [](uint32_t v) { return v > 0xFFFFu; }))
-        return KELT_LONG;
-    uint32_t first = 0;
-    KeltTagGetValues(tag, 0, KELT_LONG, 1, &first);
-    if (KeltTagSetValue(tag, 0x10000u) != 0) return KELT_SHORT;
-    KeltTagSetValues(tag, 0, KELT_LONG, 1, &first);
-    if (count == 0) KeltTagSetCount(tag, 0);
-    return KELT_LONG;
-}
-
-uint32_t ProbeType(KeltTag tag) {
-    if (Accepts(tag, KELT_ASCII)) return KELT_ASCII;
-    if (Accepts(tag, KELT_UNICODE)) return KELT_UNICODE;
-    if (!Accepts(tag, KELT_RATIONAL)) return 0;
-    if (!Accepts(tag, KELT_LONG)) return KELT_RATIONAL;
-    return KELT_LONG;  // SHORT or LONG: IntegerType decides
-}
 
 // Values in the tag's own type, widened to 32 bits; empty when a read fails.
 std::vector<uint32_t> ReadValues(KeltTag tag, uint32_t fieldType, uint32_t count) {
@@ -60,25 +33,19 @@ std::vector<uint32_t> ReadValues(KeltTag tag, uint32_t fieldType, uint32_t count
 }  // namespace
 
 std::vector<TagEntry> DumpTags(KeltList list) {
-    const int32_t listed = KeltListGetCount(list);
-    std::map<KeltTag, uint32_t> numbers;
-    for (uint32_t number = 0; number <= 0xFFFFu && numbers.size() < static_cast<size_t>(listed);
-         ++number)
-        if (KeltTag tag = KeltListFindTag(list, number)) numbers.emplace(tag, number);
-
     std::vector<TagEntry> entries;
+    const int32_t listed = KeltListGetCount(list);
     for (int32_t index = 0; index < listed; ++index) {
         KeltTag tag = KeltListGetTag(list, static_cast<uint32_t>(index));
         if (!tag) continue;
         TagEntry entry;
-        if (auto found = numbers.find(tag); found != numbers.end()) {
-            entry.number = found->second;
-            entry.numberFound = true;
-        }
+        entry.numberFound = KeltTagGetNumber(tag, &entry.number) == 0;
+        uint32_t flags = 0;
+        if (KeltTagGetType(tag, &entry.fieldType) != 0) entry.fieldType = 0;
+        KeltTagGetFlags(tag, &flags);
+        if (entry.fieldType == KELT_ASCII && (flags & KELT_FLAG_UNICODE)) entry.fieldType = KELT_UNICODE;
         KeltTagGetCount(tag, &entry.count);
-        entry.fieldType = ProbeType(tag);
         entry.values = ReadValues(tag, entry.fieldType, entry.count);
-        if (entry.fieldType == KELT_LONG) entry.fieldType = IntegerType(tag, entry.values, entry.count);
         entries.push_back(std::move(entry));
     }
     return entries;
