@@ -42,3 +42,30 @@ function(kelbmp_import_library target def dll)
   add_dependencies(${target} ${target}_implib)
   target_link_libraries(${target} INTERFACE ${lib})
 endfunction()
+
+# Import libraries for libraries of our own whose .def exports undecorated
+# names (Name = Name@N @ord): ld's import library would then offer Name where
+# a __stdcall caller asks for Name@N. kelbmp_decorated_import_def writes a
+# .def of the decorated names, and kelbmp_replace_import_library has every
+# build of the target replace ld's import library with one that dlltool -k
+# makes from it, binding each decorated symbol to its undecorated export.
+function(kelbmp_decorated_import_def def dll out)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
+  file(STRINGS ${def} exports REGEX "=")
+  set(text "LIBRARY ${dll}\nEXPORTS\n")
+  foreach(line IN LISTS exports)
+    if(line MATCHES "^[A-Za-z_][A-Za-z0-9_]* *= *([A-Za-z_][A-Za-z0-9_]*@[0-9]+) +@([0-9]+)")
+      string(APPEND text "${CMAKE_MATCH_1} @${CMAKE_MATCH_2}\n")
+    endif()
+  endforeach()
+  get_filename_component(name ${def} NAME_WE)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_implib.def)
+  file(WRITE ${file} "${text}")
+  set(${out} ${file} PARENT_SCOPE)
+endfunction()
+
+function(kelbmp_replace_import_library target implib_def dll)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_DLLTOOL} -d ${implib_def} -D ${dll} -l $<TARGET_LINKER_FILE:${target}> -k
+    VERBATIM)
+endfunction()
