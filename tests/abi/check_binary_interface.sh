@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Reads KELBMP.dll's export and import tables with objdump and holds them
 # against the interface a host binds to: exactly 28 names at ordinals 2-29,
-# KelBmpSetIOFns and KelBmpSetIOFnsW at one address, the tag library bound by
-# ordinal, and no runtime DLL beyond the system's and the host's.
+# KelBmpSetIOFns and KelBmpSetIOFnsW at one address, the host's tag and
+# localisation libraries bound by ordinal, and no runtime DLL beyond the
+# system's and the host's.
 set -euo pipefail
 objdump=$1
 dll=$2
@@ -73,8 +74,9 @@ allowed='^(kernel32|user32|version|msvcrt|advapi32|keltiffn|kellocn)\.dll$'
 while read -r d; do
   [[ $d =~ $allowed ]] || fail "unexpected import of $d"
 done <<<"$dlls"
-by_name=$(awk '$1 == "keltiffn.dll" && $3 != "<none>"' <<<"$imports")
-[ -z "$by_name" ] || fail "keltiffn.dll imported by name: $by_name"
+echo "$dlls" | grep -qx 'kellocn.dll' || fail "kellocn.dll is not imported"
+by_name=$(awk '($1 == "keltiffn.dll" || $1 == "kellocn.dll") && $3 != "<none>"' <<<"$imports")
+[ -z "$by_name" ] || fail "a host library imported by name: $by_name"
 
 if [ "$failures" -ne 0 ]; then exit 1; fi
 echo "binary interface of $(basename "$dll") as expected (imports: $(echo $dlls))"
