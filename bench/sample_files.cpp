@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "tests/support/ansi_text.h"
+
 namespace {
 
 constexpr uint32_t kFileHeaderBytes = 14;
@@ -60,14 +62,6 @@ bool WriteAll(HANDLE file, const std::vector<uint8_t>& bytes) {
            written == bytes.size();
 }
 
-std::string AnsiOf(const std::wstring& path) {
-    const int32_t bytes =
-        WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(bytes > 0 ? bytes : 1), '\0');
-    WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, text.data(), bytes, nullptr, nullptr);
-    text.resize(text.size() - 1);
-    return text;
-}
 
 }  // namespace
 
@@ -94,7 +88,7 @@ bool WriteLargeRgbFile(const std::wstring& path, uint32_t width, uint32_t height
         DeleteFileW(path.c_str());
         return false;
     }
-    *file = SampleFile{path, AnsiOf(path), dataOffset, stride, size};
+    *file = SampleFile{path, Ansi(path), dataOffset, stride, size};
     return true;
 }
 
@@ -134,7 +128,7 @@ bool WriteSmallPaletteFile(const std::wstring& path, SampleFile* file) {
         DeleteFileW(path.c_str());
         return false;
     }
-    *file = SampleFile{path, AnsiOf(path), dataOffset, stride, size};
+    *file = SampleFile{path, Ansi(path), dataOffset, stride, size};
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "bench/driver_document.h"
 #include "bench/timing.h"
 #include "host/keltiffn/keltiffn.h"
+#include "tests/support/ansi_text.h"
 
 namespace {
 
@@ -44,14 +45,6 @@ std::vector<uint8_t> ExpectedHeaders() {
     return bytes;
 }
 
-std::string AnsiOf(const std::wstring& path) {
-    const int32_t bytes =
-        WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(bytes > 0 ? bytes : 1), '\0');
-    WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, text.data(), bytes, nullptr, nullptr);
-    text.resize(text.size() - 1);
-    return text;
-}
 
 // The written file has the full size and starts with the expected headers.
 // Deletes it either way. Returns false with *failure set when it does not.
@@ -118,7 +111,7 @@ bool OpenWritePage(const HostDriver& driver, DriverDocument* document, std::stri
 double DriverPass(const HostDriver& driver, const std::wstring& path, uint32_t chunk,
                   const std::vector<uint8_t>& bytes, std::string* failure) {
     DriverDocument document;
-    if (MakeCreatedDocument(driver, AnsiOf(path), &document, failure) != 0) return -1;
+    if (MakeCreatedDocument(driver, Ansi(path), &document, failure) != 0) return -1;
     if (!OpenWritePage(driver, &document, failure)) {
         FreeDriverDocument(driver, &document);
         DeleteFileW(path.c_str());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/keltiffn/keltiffn.h"
+#include "support/ansi_text.h"
 #include "support/host_driver.h"
 
 // Adds a LONG tag holding value.
@@ -31,16 +32,6 @@ inline KeltTag AddNameBytes(KeltList list, const std::string& bytes) {
 // Adds FileName as ASCII text with its NUL.
 inline KeltTag AddAsciiName(KeltList list, const std::string& name) {
     return AddNameBytes(list, name + '\0');
-}
-
-// The text in the ANSI code page.
-inline std::string Ansi(const std::wstring& text) {
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr,
-                                          nullptr);
-    std::string converted(bytes, '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, converted.data(), bytes, nullptr, nullptr);
-    converted.resize(bytes > 0 ? bytes - 1 : 0);
-    return converted;
 }
 
 struct DocumentFixture {

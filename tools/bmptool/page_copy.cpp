@@ -59,12 +59,9 @@ std::string EncodeBottomUp(const PageLayout& layout, std::span<const uint8_t> da
 // when data is shorter than the rows, or empty.
 std::string RowsBottomUp(const PageLayout& layout, std::span<const uint8_t> data, bool topDown,
                          PageToWrite& page) {
-    const uint64_t bitsPerPixel = uint64_t{layout.bitsPerSample} * layout.samplesPerPixel;
-    const uint64_t stride = ((bitsPerPixel * layout.width + 7) / 8 + 3) / 4 * 4;
+    if (std::string refusal = CheckRowBytes(layout, data.size()); !refusal.empty()) return refusal;
+    const uint64_t stride = RowStride(layout);
     const uint64_t needed = stride * layout.height;
-    if (data.size() < needed)
-        return "pixel data ends early: " + std::to_string(data.size()) + " of " +
-               std::to_string(needed) + " bytes";
     page.data.resize(static_cast<size_t>(needed));
     std::vector<size_t> rowEnds;
     for (uint64_t y = 0; y < layout.height; ++y) {

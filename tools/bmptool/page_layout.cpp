@@ -34,3 +34,15 @@ PageLayout LayoutFromTags(const std::vector<TagEntry>& tags) {
                            Ratio(tags, TAG_Y_RESOLUTION, layout.yResolution);
     return layout;
 }
+
+uint64_t RowStride(const PageLayout& layout) {
+    const uint64_t bitsPerPixel = uint64_t{layout.bitsPerSample} * layout.samplesPerPixel;
+    return ((bitsPerPixel * layout.width + 7) / 8 + 3) / 4 * 4;
+}
+
+std::string CheckRowBytes(const PageLayout& layout, uint64_t available) {
+    const uint64_t needed = RowStride(layout) * layout.height;
+    if (available >= needed) return {};
+    return "pixel data ends early: " + std::to_string(available) + " of " +
+           std::to_string(needed) + " bytes";
+}

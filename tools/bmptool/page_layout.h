@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tools/bmptool/tag_dump.h"
@@ -25,3 +26,11 @@ struct PageLayout {
 // The layout the tags describe. A missing tag leaves its field at 0; without
 // a ColorMap the map is empty, without both resolutions hasResolution is false.
 PageLayout LayoutFromTags(const std::vector<TagEntry>& tags);
+
+// Bytes per row of the uncompressed rows: the bits of a row rounded to
+// bytes, then up to 4 bytes.
+uint64_t RowStride(const PageLayout& layout);
+
+// A refusal ("pixel data ends early: N of M bytes") when available bytes are
+// fewer than the uncompressed rows need, or empty.
+std::string CheckRowBytes(const PageLayout& layout, uint64_t available);

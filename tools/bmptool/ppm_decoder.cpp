@@ -54,12 +54,8 @@ void Put(RgbPicture& picture, uint32_t x, uint32_t row, std::array<uint8_t, 3> c
 
 std::string DecodeRows(const PageLayout& layout, PixelKind kind, std::span<const uint8_t> data,
                        RgbPicture& picture) {
-    const uint64_t bitsPerPixel = uint64_t{layout.bitsPerSample} * layout.samplesPerPixel;
-    const uint64_t stride = ((bitsPerPixel * layout.width + 7) / 8 + 3) / 4 * 4;
-    const uint64_t needed = stride * layout.height;
-    if (data.size() < needed)
-        return "pixel data ends early: " + std::to_string(data.size()) + " of " +
-               std::to_string(needed) + " bytes";
+    if (std::string refusal = CheckRowBytes(layout, data.size()); !refusal.empty()) return refusal;
+    const uint64_t stride = RowStride(layout);
     const Palette palette{layout};
     for (uint32_t y = 0; y < layout.height; ++y) {
         const uint8_t* row = data.data() + stride * y;
