@@ -6,20 +6,11 @@
 
 #include <algorithm>
 
+#include "bmp/instance.h"
+#include "bmp/instance_stream.h"
 #include "bmp/layout.h"
-#include "driver/instance.h"
-#include "driver/records.h"
-#include "io/dispatch.h"
 
 namespace {
-
-// Reads count bytes and moves the instance's position by what came. True
-// when all of them came.
-bool ReadFully(DriverInstance* instance, uint8_t* buffer, uint32_t count) {
-    const int32_t read = IOFnsRead(&instance->ioTable, instance->stream, buffer, count);
-    if (read > 0) instance->position += read;
-    return read == static_cast<int32_t>(count);
-}
 
 bool IsInfoBitCount(uint32_t bitCount) {
     return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 24 || bitCount == 32;
@@ -39,15 +30,30 @@ bool IsWhite(const PaletteEntry& entry) {
     return entry.blue == 255 && entry.green == 255 && entry.red == 255;
 }
 
+// Skips what an info header holds beyond its first 40 bytes. The extensions
+// of the forms in use (up to the 124-byte header) are read one byte per read,
+// as a host's table has always seen them; a longer remainder is passed over
+// with one positioning, so that a hostile header size costs one call instead
+// of one read per byte. Returns 0, ERR_SHORT_READ (the header would end past
+// the stream, or a byte could not be read) or ERR_SEEK_FAILED.
+int32_t SkipHeaderExtension(DriverInstance* instance, uint32_t headerSize) {
+    if (headerSize <= kLongestKnownInfoHeader) {
+        for (uint32_t skipped = kInfoHeaderSize; skipped < headerSize; ++skipped) {
+            uint8_t ignored;
+            if (!ReadFully(instance, &ignored, 1)) return ERR_SHORT_READ;
+        }
+        return 0;
+    }
+    const int64_t headerEnd = int64_t{kFileHeaderSize} + headerSize;
+    if (headerEnd > instance->length) return ERR_SHORT_READ;
+    return SeekStreamTo(instance, static_cast<int32_t>(headerEnd)) ? 0 : ERR_SEEK_FAILED;
+}
+
 }  // namespace
 
 int32_t ReadBmpHeaders(DriverInstance* instance) {
-    if (!instance->description) {
-        instance->description = NewRecord<ImageDescription>();
-        if (!instance->description) return ERR_NO_MEMORY;
-    }
-    instance->position = IOFnsSeek(&instance->ioTable, instance->stream, 0, 0);
-    if (instance->position != 0) return ERR_SEEK_FAILED;
+    if (ProvideImageDescription(instance) != 0) return ERR_NO_MEMORY;
+    if (SeekStream(instance, 0, 0) != 0) return ERR_SEEK_FAILED;
 
     uint8_t header[kFileHeaderSize];
     if (!ReadFully(instance, header, kFileHeaderSize)) return ERR_SHORT_READ;
@@ -86,10 +92,8 @@ int32_t ReadBitmapHeader(DriverInstance* instance) {
         return ERR_BAD_FORMAT;
     } else {
         if (!ReadFully(instance, header + 4, kInfoHeaderSize - 4)) return ERR_SHORT_READ;
-        for (uint32_t skipped = kInfoHeaderSize; skipped < headerSize; ++skipped) {
-            uint8_t ignored;
-            if (!ReadFully(instance, &ignored, 1)) return ERR_SHORT_READ;
-        }
+        const int32_t skipped = SkipHeaderExtension(instance, headerSize);
+        if (skipped != 0) return skipped;
         const uint32_t bitCount = ReadLe16(header + kInfoBitCountAt);
         if (!IsInfoBitCount(bitCount)) return ERR_BMP_BIT_DEPTH;
         if (!HasNoColourTable(bitCount))

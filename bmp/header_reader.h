@@ -14,8 +14,10 @@ struct DriverInstance;
 int32_t ReadBmpHeaders(DriverInstance* instance);
 
 // The second half of ReadBmpHeaders, from just behind the file header.
-// Reads the bitmap header and colour table. Extension bytes of long headers
-// are skipped one byte per read, so a host's table sees the same calls as a
-// file does. Core headers whose colour table would exceed 256 entries
+// Reads the bitmap header and colour table. Extension bytes of the long
+// header forms (up to 124 bytes) are skipped one byte per read, so a host's
+// table sees the same calls as a file does; a longer header is skipped with
+// one positioning, and refused with ERR_SHORT_READ when it would end past the
+// stream. Core headers whose colour table would exceed 256 entries
 // (bit counts above 8 but 24) are refused with ERR_BAD_FORMAT.
 int32_t ReadBitmapHeader(DriverInstance* instance);

@@ -29,3 +29,9 @@ struct ImageDescription {
     uint16_t yResolution;   // dots per inch; 0 = not known
     int32_t topDown;        // nonzero: rows run from the top row down
 };
+
+struct DriverInstance;
+
+// Gives the instance a zero-filled image description unless it holds one:
+// the one place where descriptions are made. Returns 0 or ERR_NO_MEMORY.
+int32_t ProvideImageDescription(DriverInstance* instance);

@@ -21,6 +21,7 @@
 inline constexpr uint32_t kFileHeaderSize = 14;
 inline constexpr uint32_t kCoreHeaderSize = 12;
 inline constexpr uint32_t kInfoHeaderSize = 40;
+inline constexpr uint32_t kLongestKnownInfoHeader = 124;  // the version 5 info header
 inline constexpr uint32_t kCoreEntrySize = 3;
 inline constexpr uint32_t kInfoEntrySize = 4;
 

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-#include "driver/instance.h"
+#include "bmp/image_description.h"
+#include "bmp/page_list.h"
+#include "kelbmp.h"
 
 struct PageRecord {
     PageLink link;             // in the instance's list of read pages; alone: linked to itself
@@ -32,10 +34,3 @@ inline bool IsWritePage(const PageRecord* page) {
 }
 
 inline PageRecord* PageOfLink(PageLink* link) { return reinterpret_cast<PageRecord*>(link); }
-
-// Puts a page into the instance's list, right behind the head.
-void InsertPage(DriverInstance* instance, PageRecord* page);
-// Takes a page out of whatever list it is in; it then links to itself.
-void UnlinkPage(PageRecord* page);
-// Unlinks the page, frees its tag list and the record.
-void ReleasePage(PageRecord* page);

@@ -1,8 +1,13 @@
 // The instance's list of open read pages, and the release of a page.
 
+#include "bmp/page_list.h"
+
+#include <cstddef>
+
+#include "bmp/instance.h"
 #include "bmp/page.h"
-#include "driver/records.h"
 #include "hostlib/kelt.h"
+#include "io/memory.h"
 
 static_assert(offsetof(PageRecord, link) == 0, "a page's links are where the list head's are");
 
@@ -27,4 +32,8 @@ void ReleasePage(PageRecord* page) {
         page->tags = nullptr;
     }
     FreeRecord(page);
+}
+
+void ReleaseAllPages(DriverInstance* instance) {
+    while (instance->pages.next != &instance->pages) ReleasePage(PageOfLink(instance->pages.next));
 }

@@ -1,12 +1,13 @@
 // Opening the single page of a document, for reading or for writing.
 
 #include "bmp/header_reader.h"
+#include "bmp/instance.h"
+#include "bmp/instance_stream.h"
 #include "bmp/page.h"
+#include "bmp/page_exports.h"
 #include "bmp/page_tags.h"
-#include "driver/exports.h"
-#include "driver/records.h"
 #include "hostlib/kelt.h"
-#include "io/dispatch.h"
+#include "io/memory.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ int32_t FailOpen(DriverInstance* instance, PageRecord* page, int32_t status) {
 }
 
 // The read side: tags from the image description, the stream at the first
-// pixel byte, and flag 4 cleared on every tag.
+// pixel byte, and KELT_FLAG_CLEARED_ON_READ cleared on every tag.
 int32_t OpenForReadingPage(DriverInstance* instance, PageRecord* page) {
     const int32_t listStatus = KeltListCreate(&page->tags);
     if (listStatus != 0) return FailOpen(instance, page, listStatus);
@@ -28,13 +29,13 @@ int32_t OpenForReadingPage(DriverInstance* instance, PageRecord* page) {
     }
     page->dataStart = static_cast<int32_t>(instance->dataOffset);
     page->writePosition = page->dataStart;
-    instance->position = IOFnsSeek(&instance->ioTable, instance->stream, page->dataStart, 0);
-    if (instance->position != page->dataStart) return FailOpen(instance, page, ERR_SEEK_FAILED);
+    if (SeekStream(instance, page->dataStart, 0) != page->dataStart)
+        return FailOpen(instance, page, ERR_SEEK_FAILED);
     for (int32_t i = KeltListGetCount(page->tags) - 1; i >= 0; --i) {
         KeltTag tag = KeltListGetTag(page->tags, static_cast<uint32_t>(i));
         uint32_t flags = 0;
         KeltTagGetFlags(tag, &flags);
-        KeltTagSetFlags(tag, flags & ~uint32_t{KELT_FLAG_4});
+        KeltTagSetFlags(tag, flags & ~uint32_t{KELT_FLAG_CLEARED_ON_READ});
     }
     return 0;
 }
@@ -42,7 +43,6 @@ int32_t OpenForReadingPage(DriverInstance* instance, PageRecord* page) {
 // The write side: empty tags for the host, and the stream bookkeeping of an
 // empty file; the file is written from scratch whatever it held.
 int32_t OpenForWritingPage(DriverInstance* instance, PageRecord* page) {
-    instance->headersWritten = 0;
     const int32_t status = BuildWritePageTags(page);
     if (status < 0) return FailOpen(instance, page, status);
     page->writePosition = 0;
@@ -79,7 +79,7 @@ extern "C" int32_t KELBMP_CALL KelBmpPageOpen(DriverInstance* instance, PageReco
     if (instance->stream < 0) return RecordError(instance, ERR_INVALID_HANDLE);
     if (instance->writeMode && instance->pageWritten) {
         // The page just written becomes a page to read: its headers are read back.
-        instance->position = IOFnsSeek(&instance->ioTable, instance->stream, 0, 0);
+        SeekStream(instance, 0, 0);
         instance->writeMode = 0;
         const int32_t status = ReadBmpHeaders(instance);
         if (status != 0) return RecordError(instance, status);

@@ -3,11 +3,12 @@
 
 #include <algorithm>
 
+#include "bmp/instance.h"
+#include "bmp/instance_stream.h"
 #include "bmp/page.h"
+#include "bmp/page_exports.h"
 #include "bmp/page_write.h"
-#include "driver/exports.h"
 #include "hostlib/kelt.h"
-#include "io/dispatch.h"
 
 extern "C" KeltList KELBMP_CALL KelBmpPageTags(PageRecord* page) { return page->tags; }
 
@@ -20,25 +21,18 @@ extern "C" int32_t KELBMP_CALL KelBmpPageRead(PageRecord* page, void* buffer, ui
         RecordError(instance, ERR_END_OF_PAGE);
         return -1;
     }
-    // A positioning that misses would leave the stream wherever it stood, and
-    // the bytes read from there would be taken for the ones asked for.
-    const int32_t sought = instance->position;
-    instance->position = IOFnsSeek(&instance->ioTable, instance->stream, sought, 0);
-    if (instance->position != sought) {
-        instance->position = -1;
+    if (!SeekStreamTo(instance, instance->position)) {
         RecordError(instance, ERR_SEEK_FAILED);
         return -1;
     }
     const uint32_t left =
         static_cast<uint32_t>(instance->length) - static_cast<uint32_t>(instance->position);
     const uint32_t wanted = std::min(count, left);
-    const int32_t read = IOFnsRead(&instance->ioTable, instance->stream, buffer, wanted);
-    if (read > 0) instance->position += read;
-    if (read != static_cast<int32_t>(wanted)) {
+    if (!ReadFully(instance, buffer, wanted)) {
         RecordError(instance, ERR_SHORT_READ);
         return -1;
     }
-    return read;
+    return static_cast<int32_t>(wanted);
 }
 
 // Copies count values of a tag from index first, or, for a tag whose value is
@@ -55,16 +49,9 @@ extern "C" int32_t KELBMP_CALL KelBmpPageGetData(PageRecord* page, KeltTag tag, 
     DriverInstance* instance = page->instance;
     uint32_t offset = 0;
     KeltTagGetValue(tag, &offset);
-    const int32_t sought = static_cast<int32_t>(offset + first);
-    const int32_t reached = IOFnsSeek(&instance->ioTable, instance->stream, sought, 0);
-    instance->position = reached;
-    if (reached != sought) {
-        instance->position = -1;
+    if (!SeekStreamTo(instance, static_cast<int32_t>(offset + first)))
         return RecordError(instance, ERR_SEEK_FAILED);
-    }
-    const int32_t read = IOFnsRead(&instance->ioTable, instance->stream, buffer, count);
-    if (read > 0) instance->position += read;
-    if (read != static_cast<int32_t>(count)) return RecordError(instance, ERR_SHORT_READ);
+    if (!ReadFully(instance, buffer, count)) return RecordError(instance, ERR_SHORT_READ);
     return 0;
 }
 
@@ -77,9 +64,14 @@ extern "C" int32_t KELBMP_CALL KelBmpPageReset(PageRecord* page) {
 
 // Releases the page and its tags; a written page is finished first, and
 // stays open when its file header cannot be written. Returns 0 or that
-// status (not recorded).
+// status, recorded like every other failure so that a host asking
+// KelBmpError after a failed close learns why.
 extern "C" int32_t KELBMP_CALL KelBmpPageClose(PageRecord* page) {
-    if (IsWritePage(page)) return FinishWrittenPage(page->instance, page);
+    if (IsWritePage(page)) {
+        DriverInstance* instance = page->instance;
+        const int32_t status = FinishWrittenPage(instance, page);
+        return status == 0 ? 0 : RecordError(instance, status);
+    }
     ReleasePage(page);
     return 0;
 }

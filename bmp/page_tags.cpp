@@ -2,7 +2,9 @@
 
 #include "bmp/page_tags.h"
 
+#include "bmp/instance.h"
 #include "bmp/page.h"
+#include "bmp/page_list.h"
 #include "hostlib/kelt.h"
 
 namespace {
@@ -70,8 +72,9 @@ int32_t BuildReadPageTags(DriverInstance* instance, PageRecord* page) {
     if (status != 0) return RecordError(instance, status);
     KeltTagSetValue(page->photometric, PhotometricOfPalette(image));
 
+    KeltTag samplesTag = nullptr;  // in the list only: the page keeps no handle of it
     status = AddTag(page, TAG_BITS_PER_SAMPLE, KELT_LONG, &page->bitsPerSample);
-    if (status == 0) status = AddTag(page, TAG_SAMPLES_PER_PIXEL, KELT_LONG, nullptr);
+    if (status == 0) status = AddTag(page, TAG_SAMPLES_PER_PIXEL, KELT_LONG, &samplesTag);
     if (status != 0) return RecordError(instance, status);
     uint32_t bitsPerSample = image.bitCount;
     uint32_t samplesPerPixel = image.sampleCount;
@@ -85,7 +88,7 @@ int32_t BuildReadPageTags(DriverInstance* instance, PageRecord* page) {
         samplesPerPixel = 4;
     }
     KeltTagSetValue(page->bitsPerSample, bitsPerSample);
-    KeltTagSetValue(KeltListFindTag(page->tags, TAG_SAMPLES_PER_PIXEL), samplesPerPixel);
+    KeltTagSetValue(samplesTag, samplesPerPixel);
 
     struct {
         uint32_t number;

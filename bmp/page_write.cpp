@@ -6,27 +6,15 @@
 
 #include "bmp/page_write.h"
 
-#include <algorithm>
 
+#include "bmp/instance.h"
+#include "bmp/instance_stream.h"
 #include "bmp/layout.h"
 #include "bmp/page.h"
-#include "driver/exports.h"
+#include "bmp/page_exports.h"
 #include "hostlib/kelt.h"
-#include "io/dispatch.h"
 
 namespace {
-
-// Writes count bytes at the stream's position. On success the position moves
-// on and the length follows it; on failure the position is unknown (-1).
-bool WriteAll(DriverInstance* instance, const void* bytes, uint32_t count) {
-    if (IOFnsWrite(&instance->ioTable, instance->stream, bytes, count) != 0) {
-        instance->position = -1;
-        return false;
-    }
-    instance->position += static_cast<int32_t>(count);
-    instance->length = std::max(instance->length, instance->position);
-    return true;
-}
 
 int32_t ValueOf(KeltTag tag, uint32_t* value) { return KeltTagGetValue(tag, value); }
 
@@ -55,8 +43,8 @@ bool WriteEntry(DriverInstance* instance, uint8_t blue, uint8_t green, uint8_t r
 }  // namespace
 
 int32_t WriteFileHeader(DriverInstance* instance, PageRecord* page) {
-    instance->position = IOFnsSeek(&instance->ioTable, instance->stream, 0, 0);
-    if (instance->position != 0) return instance->position < 0 ? instance->position : ERR_SEEK_FAILED;
+    const int32_t reached = SeekStream(instance, 0, 0);
+    if (reached != 0) return reached < 0 ? reached : ERR_SEEK_FAILED;
     uint8_t header[kFileHeaderSize] = {'B', 'M'};
     WriteLe32(header + kFileSizeAt, static_cast<uint32_t>(instance->length));
     WriteLe32(header + kDataOffsetAt, static_cast<uint32_t>(page->dataStart));
@@ -169,7 +157,7 @@ extern "C" int32_t KELBMP_CALL KelBmpPageWrite(PageRecord* page, const void* byt
         if (status == 0) status = WriteColourTable(instance, page);
         page->dataStart = instance->position;
         if (status == 0) status = WriteFileHeader(instance, page);
-        instance->position = IOFnsSeek(&instance->ioTable, instance->stream, page->dataStart, 0);
+        SeekStream(instance, page->dataStart, 0);
         page->writePosition = page->dataStart;
         if (status != 0) {
             RecordError(instance, status);
@@ -177,9 +165,7 @@ extern "C" int32_t KELBMP_CALL KelBmpPageWrite(PageRecord* page, const void* byt
         }
         instance->headersWritten = 1;
     }
-    instance->position = IOFnsSeek(&instance->ioTable, instance->stream, page->writePosition, 0);
-    if (instance->position != page->writePosition) {
-        instance->position = -1;
+    if (!SeekStreamTo(instance, page->writePosition)) {
         RecordError(instance, ERR_SEEK_FAILED);
         return -1;
     }

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "catalogue/version_check.h"
-#include "driver/exports.h"
 #include "hostlib/kelloc.h"
 #include "hostlib/kelt.h"
 

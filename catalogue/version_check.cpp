@@ -13,7 +13,7 @@
 #include <string>
 
 #include "catalogue/localised_text.h"
-#include "io/name_conversion.h"
+#include "io/memory.h"
 #include "kelbmp_status.h"
 
 namespace {

@@ -2,9 +2,10 @@
 // writing, closing it, and what the host learns of its single page.
 
 #include "bmp/header_reader.h"
-#include "bmp/page.h"
+#include "bmp/instance.h"
+#include "bmp/instance_stream.h"
+#include "bmp/page_list.h"
 #include "driver/exports.h"
-#include "driver/instance.h"
 #include "driver/open_parameters.h"
 #include "hostlib/kelt.h"
 #include "io/dispatch.h"
@@ -24,9 +25,8 @@ extern "C" int32_t KELBMP_CALL KelBmpDocOpen(DriverInstance* instance) {
     instance->stream = OpenForReading(&instance->ioTable, instance->options);
     if (instance->stream >= 0) {
         instance->writeMode = 0;
-        instance->length = IOFnsSeek(&instance->ioTable, instance->stream, 0, 2);
-        instance->position = instance->length;
-        instance->position = IOFnsSeek(&instance->ioTable, instance->stream, 0, 0);
+        instance->length = SeekStream(instance, 0, 2);
+        SeekStream(instance, 0, 0);
         const int32_t status = ReadBmpHeaders(instance);
         if (status != 0) {
             KelBmpDocClose(instance);
@@ -47,7 +47,7 @@ extern "C" int32_t KELBMP_CALL KelBmpDocOpen(DriverInstance* instance) {
 // result is not looked at and the stream counts as closed all the same. A
 // page opened for writing must have been closed before. Returns 0.
 extern "C" int32_t KELBMP_CALL KelBmpDocClose(DriverInstance* instance) {
-    while (instance->pages.next != &instance->pages) ReleasePage(PageOfLink(instance->pages.next));
+    ReleaseAllPages(instance);
     if (instance->stream >= 0) {
         IOFnsClose(&instance->ioTable, instance->stream);
         instance->stream = -1;

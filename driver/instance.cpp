@@ -1,14 +1,13 @@
 // Creating and freeing driver instances, their error code, and the exchange
 // of their I/O function table with the host.
 
-#include "driver/instance.h"
-
 #include <cstring>
 
+#include "bmp/instance.h"
 #include "driver/exports.h"
-#include "driver/records.h"
 #include "hostlib/kelt.h"
 #include "io/builtin_tables.h"
+#include "io/memory.h"
 
 namespace {
 
@@ -49,8 +48,7 @@ extern "C" int32_t KELBMP_CALL KelBmpNew2(DriverInstance** instance, KeltList op
     created->stream = -1;
     MakeEmptyPageList(&created->pages);
     created->options = options;
-    created->description = NewRecord<ImageDescription>();
-    if (!created->description) {
+    if (ProvideImageDescription(created) != 0) {
         KelBmpFree(created);
         return ERR_NO_MEMORY;
     }

@@ -14,7 +14,7 @@ enum KeltFieldType : uint32_t {
 
 // Tag flag bits the driver knows.
 enum KeltTagFlag : uint32_t {
-    KELT_FLAG_4 = 4,           // cleared on every tag of a page opened for reading
+    KELT_FLAG_CLEARED_ON_READ = 4,  // page open for reading clears it on every tag it describes
     KELT_FLAG_FILE_DATA = 8,   // the tag's value is the file offset of its data
     KELT_FLAG_UNICODE = 16,    // the tag's text is UTF-16
 };

@@ -1,7 +1,9 @@
-// The built-in table's slot functions, serving local files. A file opened for
-// update is held with read access until its first write, so that documents
-// that are only read never contend for write access. Positions are signed
-// 32-bit: files of 2 GiB or more are refused at open.
+// The local-file backend. A file opened for update is held with read access
+// until its first write, so that documents that are only read never contend
+// for write access. Positions are signed 32-bit: files of 2 GiB or more are
+// refused at open, and no move reaches 2 GiB.
+
+#include "io/local_file.h"
 
 #include <windows.h>
 
@@ -19,8 +21,6 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr wchar_t kFilePrefix[] = L"file://";
 constexpr size_t kFilePrefixUnits = 7;
 constexpr LONGLONG kLargestPosition = 0x7FFFFFFF;
-
-const wchar_t* AsWide(const void* name) { return static_cast<const wchar_t*>(name); }
 
 // Access of the open mode's bits 0-1.
 DWORD AccessOfMode(uint32_t mode) {
@@ -99,14 +99,15 @@ bool TooLargeToPosition(HANDLE file) {
 
 }  // namespace
 
-// Creates a new or emptied local file, open for reading and writing unless
-// the attributes ask for a read-only file. Returns a handle, or ERR_NO_MEMORY
-// or ERR_CREATE_FAILED (mapped). The name is not kept: a created file is held
-// with its final access from the start.
-extern "C" int32_t KEL_IO_CALL StreamCreateW(const void* name, uint32_t, uint32_t, uint32_t,
-                                             uint32_t attributes) {
-    StreamRecord* record = AllocStreamRecord();
-    if (!record) return MapSystemError(ERR_NO_MEMORY);
+void SetOpenMode(StreamRecord* record, uint32_t mode) {
+    record->access = AccessOfMode(mode);
+    record->share = ShareOfMode(mode);
+    record->deferredWrite = (record->access & GENERIC_WRITE) ? 1 : 0;
+}
+
+// The name is not kept: a created file is held with its final access from
+// the start.
+int32_t LocalFileCreate(StreamRecord* record, const wchar_t* name, uint32_t attributes) {
     record->deferredWrite = 0;
     const DWORD access = (attributes & CREATE_READ_ONLY) ? GENERIC_READ : kReadWrite;
     const DWORD disposition = (attributes & CREATE_FAIL_IF_EXISTS) ? CREATE_NEW : CREATE_ALWAYS;
@@ -114,71 +115,31 @@ extern "C" int32_t KEL_IO_CALL StreamCreateW(const void* name, uint32_t, uint32_
     if (attributes & CREATE_READ_ONLY) fileAttributes |= FILE_ATTRIBUTE_READONLY;
     if (attributes & CREATE_HIDDEN) fileAttributes |= FILE_ATTRIBUTE_HIDDEN;
     if (attributes & CREATE_SYSTEM) fileAttributes |= FILE_ATTRIBUTE_SYSTEM;
-    record->file = CreateFileW(AsWide(name), access, kShareAll, nullptr, disposition,
-                               fileAttributes, nullptr);
-    if (record->file == INVALID_HANDLE_VALUE) {
-        const int32_t status = MapSystemError(ERR_CREATE_FAILED);
-        ReleaseStreamRecord(record);
-        return status;
-    }
-    return HandleOfRecord(record);
+    record->file =
+        CreateFileW(name, access, kShareAll, nullptr, disposition, fileAttributes, nullptr);
+    if (record->file == INVALID_HANDLE_VALUE) return MapSystemError(ERR_CREATE_FAILED);
+    return 0;
 }
 
-// Opens an existing local file, with read access only until the first write
-// when the mode asks for write access. A "file://" prefix of any case is
-// dropped. Returns a handle, or mapped ERR_NO_MEMORY, or ERR_CANNOT_OPEN
-// whatever the cause: the file is missing, refused, its name is longer than
-// 259 units, or it is 2 GiB or more.
-extern "C" int32_t KEL_IO_CALL StreamOpenW(const void* name, uint32_t, uint32_t, const void*,
-                                           uint32_t mode) {
-    const DWORD access = AccessOfMode(mode);
-    const DWORD share = ShareOfMode(mode);
-    StreamRecord* record = AllocStreamRecord();
-    if (!record) return MapSystemError(ERR_NO_MEMORY);
-    record->access = access;
-    record->share = share;
-    record->deferredWrite = 0;
-    DWORD openAccess = access;
-    if (access & GENERIC_WRITE) {
-        record->deferredWrite = 1;
-        openAccess = GENERIC_READ;
-    }
-    const wchar_t* path = WithoutFilePrefix(AsWide(name));
-    if (wcslen(path) >= kStreamNameUnits) {
-        ReleaseStreamRecord(record);
-        return ERR_CANNOT_OPEN;
-    }
+int32_t LocalFileOpen(StreamRecord* record, const wchar_t* name) {
+    const wchar_t* path = WithoutFilePrefix(name);
+    if (wcslen(path) >= kStreamNameUnits) return ERR_CANNOT_OPEN;
     wcscpy(record->name, path);
-    record->file = OpenExisting(record->name, openAccess, share);
-    if (record->file == INVALID_HANDLE_VALUE) {
-        ReleaseStreamRecord(record);
-        return ERR_CANNOT_OPEN;
-    }
-    if (TooLargeToPosition(record->file)) {
-        CloseHandle(record->file);
-        ReleaseStreamRecord(record);
-        return ERR_CANNOT_OPEN;
-    }
-    return HandleOfRecord(record);
+    const DWORD openAccess = record->deferredWrite ? GENERIC_READ : record->access;
+    record->file = OpenExisting(record->name, openAccess, record->share);
+    if (record->file == INVALID_HANDLE_VALUE) return ERR_CANNOT_OPEN;
+    if (TooLargeToPosition(record->file)) return ERR_CANNOT_OPEN;
+    return 0;
 }
 
-// Reads up to count bytes. Returns the count read, short only at the end of
-// the file, or mapped ERR_READ_FAILED.
-extern "C" int32_t KEL_IO_CALL StreamRead(int32_t stream, void* buffer, uint32_t count) {
-    StreamRecord* record = RecordOfHandle(stream);
+int32_t LocalFileRead(StreamRecord* record, void* buffer, uint32_t count) {
     DWORD read = 0;
     if (!ReadFile(record->file, buffer, count, &read, nullptr))
         return MapSystemError(ERR_READ_FAILED);
     return static_cast<int32_t>(read);
 }
 
-// Returns 0 when all count bytes were written. A stream opened for update
-// takes write access first; when the file can be had only read-only again
-// the result is ERR_CANNOT_WRITE and the stream stays readable where it
-// stood. A short write or a full disk gives ERR_DISK_FULL; other failures
-// mapped ERR_CANNOT_WRITE (or the statuses of taking write access).
-extern "C" int32_t KEL_IO_CALL StreamWrite(int32_t stream, const void* bytes, uint32_t count) {
-    StreamRecord* record = RecordOfHandle(stream);
+int32_t LocalFileWrite(StreamRecord* record, const void* bytes, uint32_t count) {
     if (record->deferredWrite == 1) {
         const int32_t status = TakeWriteAccess(record);
         if (status != 0) return status;
@@ -193,33 +154,37 @@ extern "C" int32_t KEL_IO_CALL StreamWrite(int32_t stream, const void* bytes, ui
     return 0;
 }
 
-// Moves by a signed offset from origin 0 (start), 1 (current) or 2 (end).
-// Returns the new position, or mapped ERR_SEEK_FAILED: before the start, or
-// at 2 GiB or beyond, where a position would read as a status.
-extern "C" int32_t KEL_IO_CALL StreamSeek(int32_t stream, int32_t offset, uint32_t origin) {
-    StreamRecord* record = RecordOfHandle(stream);
+// A move from the start can never reach 2 GiB, and one from the current
+// position that does is undone by the same distance; a move from the end
+// notes where the stream stood first, since the file's length may have grown
+// past 2 GiB since it was opened.
+int32_t LocalFileSeek(StreamRecord* record, int32_t offset, uint32_t origin) {
+    LONGLONG before = 0;
+    const bool noteFirst = origin != FILE_BEGIN && origin != FILE_CURRENT;
+    if (noteFirst && !MoveFilePointer(record->file, 0, FILE_CURRENT, &before))
+        return MapSystemError(ERR_SEEK_FAILED);
     LONGLONG reached = 0;
     if (!MoveFilePointer(record->file, offset, origin, &reached))
         return MapSystemError(ERR_SEEK_FAILED);
-    if (reached > kLargestPosition) return ERR_SEEK_FAILED;
+    if (reached > kLargestPosition) {
+        LONGLONG restored = 0;
+        if (noteFirst)
+            MoveFilePointer(record->file, before, FILE_BEGIN, &restored);
+        else
+            MoveFilePointer(record->file, -LONGLONG{offset}, FILE_CURRENT, &restored);
+        return ERR_SEEK_FAILED;
+    }
     return static_cast<int32_t>(reached);
 }
 
-// Closes the stream; the handle 0 is accepted and does nothing. Returns 0, or
-// mapped ERR_CLOSE_FAILED, in which case the stream stays open for another
-// try. A stream whose file was lost while taking write access has nothing
-// left to close.
-extern "C" int32_t KEL_IO_CALL StreamClose(int32_t stream) {
-    if (stream == 0) return 0;
-    StreamRecord* record = RecordOfHandle(stream);
+int32_t LocalFileClose(StreamRecord* record) {
     if (record->file != INVALID_HANDLE_VALUE && !CloseHandle(record->file))
         return MapSystemError(ERR_CLOSE_FAILED);
-    ReleaseStreamRecord(record);
+    record->file = nullptr;
     return 0;
 }
 
-// Deletes a local file. Returns 0 or mapped ERR_DELETE_FAILED.
-extern "C" int32_t KEL_IO_CALL StreamDeleteW(const void* name, uint32_t) {
-    if (DeleteFileW(AsWide(name))) return 0;
+int32_t LocalFileDelete(const wchar_t* name) {
+    if (DeleteFileW(name)) return 0;
     return MapSystemError(ERR_DELETE_FAILED);
 }

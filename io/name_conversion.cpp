@@ -59,13 +59,3 @@ std::wstring ToWideString(const std::string& text) {
     if (!owner) throw std::bad_alloc();
     return std::wstring(owner.get());
 }
-
-void* AllocBlock(uint32_t size, uint32_t flags) {
-    // For fixed memory the handle is the address.
-    return GlobalAlloc((flags & BLOCK_ZERO_FILL) ? GMEM_ZEROINIT : GMEM_FIXED, size);
-}
-
-int32_t FreeBlock(void* block) {
-    GlobalFree(block);
-    return 0;
-}

@@ -1,5 +1,4 @@
-// Names between ANSI and UTF-16, in the system's ANSI code page, and plain
-// global memory blocks.
+// Names between ANSI and UTF-16, in the system's ANSI code page.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +17,3 @@ int32_t FreeConverted(const void* converted);
 // block cannot be had. The block is freed before they return.
 std::string ToNarrowString(const std::wstring& text);
 std::wstring ToWideString(const std::string& text);
-
-inline constexpr uint32_t BLOCK_ZERO_FILL = 1;
-// A fixed global block, zero-filled with BLOCK_ZERO_FILL; null when none.
-void* AllocBlock(uint32_t size, uint32_t flags);
-// Frees a block from AllocBlock. Returns 0.
-int32_t FreeBlock(void* block);

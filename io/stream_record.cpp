@@ -2,10 +2,13 @@
 
 #include "io/stream_record.h"
 
-#include "driver/records.h"
+#include "io/memory.h"
 
 static_assert(alignof(StreamRecord) >= 2, "handles drop the address's lowest bit");
 
 StreamRecord* AllocStreamRecord() { return NewRecord<StreamRecord>(); }
 
-void ReleaseStreamRecord(StreamRecord* record) { FreeRecord(record); }
+void ReleaseStreamRecord(StreamRecord* record) {
+    if (record->file && record->file != INVALID_HANDLE_VALUE) CloseHandle(record->file);
+    FreeRecord(record);
+}

@@ -1,5 +1,5 @@
-// The record behind every stream of the built-in backends, and the mapping
-// between it and the handle the table hands out.
+// The record behind every stream of the built-in backends, its kind, and the
+// mapping between it and the handle the table hands out.
 #pragma once
 
 #include <windows.h>
@@ -13,7 +13,7 @@ inline constexpr uint32_t kStreamNameUnits = 260;  // 259 units and the NUL
 struct StreamRecord {
     SchemeEntry* scheme;     // the host library serving this stream; null for files and URLs
     int32_t foreignHandle;   // that library's own handle
-    HANDLE file;             // local file
+    HANDLE file;             // local file; null or INVALID_HANDLE_VALUE when none is held
     void* session;           // internet session
     void* url;               // internet URL handle; non-null marks a URL stream
     HMODULE internetModule;  // internet library loaded for this stream
@@ -28,9 +28,20 @@ struct StreamRecord {
     uint32_t share;          // Win32 share mode asked at open
 };
 
+// What serves a stream, tested in this order by every built-in slot: a
+// scheme library's table, then the internet library, else a local file.
+enum class StreamKind { Scheme, Url, LocalFile };
+
+inline StreamKind KindOfStream(const StreamRecord* record) {
+    if (record->scheme) return StreamKind::Scheme;
+    if (record->url) return StreamKind::Url;
+    return StreamKind::LocalFile;
+}
+
 // A zero-filled record of the local heap, or null.
 StreamRecord* AllocStreamRecord();
-// Releases what the record holds beyond its file, then the record.
+// The one release of a record: whatever its kind still holds (a file handle
+// left by a failed open or create), then the record itself.
 void ReleaseStreamRecord(StreamRecord* record);
 
 // Handles are the record's address shifted right by one: records are at least

@@ -117,7 +117,7 @@ TEST_P(Reader, OpensWithTheStatusAndTagsTheRulesGive) {
     for (int32_t i = 0; i < count; ++i) {
         uint32_t flags = 0;
         KeltTagGetFlags(KeltListGetTag(tags, i), &flags);
-        EXPECT_EQ(flags & KELT_FLAG_4, 0u);
+        EXPECT_EQ(flags & KELT_FLAG_CLEARED_ON_READ, 0u);
     }
     driver.PageClose()(page);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "io/memory.h"
 #include "io/name_conversion.h"
 
 namespace {

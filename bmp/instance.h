@@ -1,18 +1,14 @@
 // The driver instance: one document at a time, its option tags, its I/O
-// function table, its stream bookkeeping and the list of its open pages.
+// function table, its stream bookkeeping and the list of its open pages. The
+// record lives with the format core, which reads and writes the document
+// through it; the instance operations make and free it.
 #pragma once
 
 #include <cstdint>
 
 #include "bmp/image_description.h"
+#include "bmp/page_list.h"
 #include "kelbmp.h"
-
-// Both the head of an instance's page list and the first member of every page
-// record: the list is circular, and an empty list links the head to itself.
-struct PageLink {
-    PageLink* next;
-    PageLink* previous;
-};
 
 struct DriverInstance {
     int32_t stream;           // handle of the open document's stream; negative: none
@@ -36,9 +32,4 @@ struct DriverInstance {
 inline int32_t RecordError(DriverInstance* instance, int32_t status) {
     instance->errorCode = status;
     return status;
-}
-
-inline void MakeEmptyPageList(PageLink* head) {
-    head->next = head;
-    head->previous = head;
 }
