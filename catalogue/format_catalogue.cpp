@@ -7,8 +7,11 @@
 #include <windows.h>
 
 #include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
+#include "catalogue/localised_text.h"
 #include "catalogue/version_check.h"
 #include "hostlib/kelloc.h"
 #include "hostlib/kelt.h"
@@ -43,18 +46,17 @@ constexpr SubFormatPresets kSubFormatPresets[] = {
 constexpr SubFormatPresets kBinaryPresets = {0, 1, 1, KEL_PHOTOMETRIC_WHITE_IS_ZERO};
 
 // The driver's own text in the host's language, as long as the library
-// reports it.
-std::vector<char> LocalisedName(const char* english) {
+// reports it, with its NUL.
+std::string LocalisedName(const char* english) {
     const uint32_t length = KelLocGetTextLength(english) + 1;
     std::vector<char> buffer(length + 1, '\0');
-    KelLocGetText(buffer.data(), english, length);
-    return buffer;
+    return TextAt(KelLocGetText(buffer.data(), english, length), buffer.data(), length);
 }
 
 // The version check, named by the localised format name.
 int32_t CheckVersion() {
     try {
-        return CheckHostLibraryVersion(LocalisedName(kFormatName).data());
+        return CheckHostLibraryVersion(LocalisedName(kFormatName).c_str());
     } catch (const std::bad_alloc&) {
         return CheckHostLibraryVersion(kFormatName);
     }
@@ -172,9 +174,11 @@ extern "C" int32_t KELBMP_CALL KelBmpGetFormatNameW(uint32_t a1, uint32_t a2, ui
 // Copies the localised driver name with its NUL into buffer, which must hold
 // it. Returns 0, whatever the host library's version.
 extern "C" int32_t KELBMP_CALL KelBmpGetName(char* buffer) {
-    const uint32_t length = KelLocGetTextLength(kDriverName) + 1;
-    std::vector<char> text(length + 1, '\0');
-    KelLocGetText(text.data(), kDriverName, length);
-    std::memcpy(buffer, text.data(), length);
+    try {
+        const std::string text = LocalisedName(kDriverName);
+        std::memcpy(buffer, text.c_str(), text.size() + 1);
+    } catch (const std::bad_alloc&) {
+        std::memcpy(buffer, kDriverName, std::strlen(kDriverName) + 1);
+    }
     return 0;
 }

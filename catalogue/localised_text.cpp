@@ -29,11 +29,16 @@ std::string LocalisedText(const char* english) {
     uint32_t size = 0;
     KelLocText translation = KelLocFindText(english, &size);
     std::vector<char> buffer(size + 1, '\0');  // one more, so the text always ends
-    if (translation)
-        KelLocCopyText(buffer.data(), translation, size);
-    else
+    if (!translation) {
         std::memcpy(buffer.data(), english, std::min<size_t>(size, std::strlen(english) + 1));
-    return std::string(buffer.data());
+        return std::string(buffer.data());
+    }
+    return TextAt(KelLocCopyText(buffer.data(), translation, size), buffer.data(), size);
+}
+
+std::string TextAt(const char* copied, const char* buffer, uint32_t size) {
+    const char* text = copied ? copied : buffer;
+    return std::string(text, strnlen(text, size));
 }
 
 std::string LocalisedFormat(const char* english) {

@@ -47,6 +47,24 @@ char* copyCut(char* buffer, const char* text, size_t length, uint32_t size) {
     return buffer;
 }
 
+#ifdef KELLOC_OWN_STORAGE
+// The variant that answers from its own storage: a copy of the text, kept
+// for the life of the process, and the caller's buffer left untouched, as
+// a localisation library may do.
+char* answer(char*, const char* text, size_t length, uint32_t) {
+    Table& t = table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    auto copy = std::make_unique<KelLocTextRecord>(KelLocTextRecord{std::string(text, length)});
+    char* stored = copy->text.data();
+    t.records.push_back(std::move(copy));
+    return stored;
+}
+#else
+char* answer(char* buffer, const char* text, size_t length, uint32_t size) {
+    return copyCut(buffer, text, length, size);
+}
+#endif
+
 }  // namespace
 
 extern "C" {
@@ -64,14 +82,14 @@ KelLocText KELLOC_CALL KelLocFindText(const char* english, uint32_t* size) {
 
 char* KELLOC_CALL KelLocCopyText(char* buffer, KelLocText text, uint32_t size) {
     if (!text) return copyCut(buffer, "", 0, size);
-    return copyCut(buffer, text->text.data(), text->text.size(), size);
+    return answer(buffer, text->text.data(), text->text.size(), size);
 }
 
 char* KELLOC_CALL KelLocGetText(char* buffer, const char* english, uint32_t size) {
     if (!english) return copyCut(buffer, "", 0, size);
     const KelLocTextRecord* found = findTranslation(english);
-    if (found) return copyCut(buffer, found->text.data(), found->text.size(), size);
-    return copyCut(buffer, english, std::strlen(english), size);
+    if (found) return answer(buffer, found->text.data(), found->text.size(), size);
+    return answer(buffer, english, std::strlen(english), size);
 }
 
 uint32_t KELLOC_CALL KelLocGetTextLength(const char* english) {

@@ -35,6 +35,11 @@ extern "C" {
 //
 // KelLocGetTextLength(english): the length of the text KelLocGetText gives
 // for english, 0 for a null english.
+//
+// The build with KELLOC_OWN_STORAGE (a test variant) answers KelLocCopyText
+// and KelLocGetText, for a non-null text or english, from storage of its own
+// that lives as long as the library: it returns that copy, whole, and leaves
+// the buffer untouched. A caller must use the address returned.
 
 // Makes translated the translation of english, replacing an earlier one; a
 // null translated removes english's translation (none is no error). Both

@@ -287,4 +287,51 @@ TEST_F(WriterEdges, ReadingPageOneOfAnUnfinishedDocumentIsRefused) {
     ASSERT_EQ(written.Close(), 0);
 }
 
+// A palette page whose ColorMap has no values yet: the first write fails
+// with the tag library's status and writes no pixel data; once the host sets
+// the ColorMap the same write succeeds and the file reads back.
+TEST_F(WriterEdges, APaletteMissingAtTheFirstWriteIsTakenOnceSet) {
+    {
+        WrittenDocument written(driver, path);
+        PageValues values;
+        values.bitsPerSample = 1;
+        values.samplesPerPixel = 1;
+        values.photometric = KEL_PHOTOMETRIC_PALETTE;
+        written.Set(values);
+        const std::string rows(8, '\x80');  // two rows of one pixel each, padded
+        EXPECT_EQ(written.Write(rows), -1);
+        EXPECT_LT(written.document.Error(), 0);
+        std::vector<uint16_t> map = {0xFFFF, 0, 0xFFFF, 0, 0xFFFF, 0};  // white, black
+        KeltList tags = driver.PageTags()(written.page);
+        KeltTagSetValues(KeltListFindTag(tags, TAG_COLOR_MAP), 0, KELT_SHORT, 6, map.data());
+        ASSERT_EQ(written.Write(rows), 8);
+        ASSERT_EQ(written.Close(), 0);
+    }
+    const std::string file = ReadWholeFile(path);
+    ASSERT_EQ(file.size(), 14u + 40u + 8u + 8u);
+    EXPECT_EQ(Le32(file, 10), 62u);
+    EXPECT_EQ(file.substr(54, 8), std::string("\xFF\xFF\xFF\0\0\0\0\0", 8));
+    EXPECT_EQ(file.substr(62), std::string(8, '\x80'));
+}
+
+// Depths the colour table cannot index (16 bits and one sample) get a white
+// and a black entry, and the page's PhotometricInterpretation then says
+// white is zero.
+TEST_F(WriterEdges, A16BitPageIsWhiteIsZeroAfterTheFirstWrite) {
+    WrittenDocument written(driver, path);
+    PageValues values;
+    values.bitsPerSample = 16;
+    values.samplesPerPixel = 1;
+    values.photometric = KEL_PHOTOMETRIC_BLACK_IS_ZERO;
+    written.Set(values);
+    ASSERT_EQ(written.Write(std::string(8, '\0')), 8);
+    KeltList tags = driver.PageTags()(written.page);
+    EXPECT_EQ(TagValues(KeltListFindTag(tags, TAG_PHOTOMETRIC)),
+              std::vector<uint32_t>{KEL_PHOTOMETRIC_WHITE_IS_ZERO});
+    ASSERT_EQ(written.Close(), 0);
+    const std::string file = ReadWholeFile(path);
+    EXPECT_EQ(Le16(file, 28), 16u);
+    EXPECT_EQ(file.substr(54, 8), std::string("\xFF\xFF\xFF\0\0\0\0\0", 8));
+}
+
 }  // namespace

@@ -243,11 +243,57 @@ TEST_F(LocalFile, FilesOf2GiBOrMoreAreRefused) {
     CloseHandle(file);
     EXPECT_EQ(Open(path, 0), ERR_CANNOT_OPEN);
 
-    const int32_t created = io.create(dir.File(L"grows.bin").c_str(), 0, 0, 0, 0);
+}
+
+// A move that would reach 2 GiB is refused and leaves the stream where it
+// stood, whichever origin it counted from: the next read or write happens
+// there.
+TEST_F(LocalFile, ARefusedMoveLeavesTheStreamWhereItStood) {
+    const std::wstring path = dir.File(L"grows.bin");
+    const int32_t created = io.create(path.c_str(), 0, 0, 0, 0);
     ASSERT_GT(created, 0);
     EXPECT_EQ(io.seek(created, 0x7FFFFFFF, 0), 0x7FFFFFFF);
     EXPECT_EQ(io.seek(created, 1, 1), ERR_SEEK_FAILED) << "a position that would read as a status";
+    EXPECT_EQ(io.seek(created, 0, 1), 0x7FFFFFFF);
+
+    // The largest file a stream can position in: 2 GiB - 1 bytes, sparse.
+    EXPECT_EQ(io.seek(created, 0x7FFFFFFE, 0), 0x7FFFFFFE);
+    ASSERT_EQ(io.write(created, "z", 1), 0);
+    EXPECT_EQ(io.seek(created, 0, 2), 0x7FFFFFFF);
+    EXPECT_EQ(io.seek(created, 10, 0), 10);
+    EXPECT_EQ(io.seek(created, 1, 2), ERR_SEEK_FAILED);
+    EXPECT_EQ(io.seek(created, 0, 1), 10);
+    EXPECT_EQ(io.seek(created, 0x7FFFFFF6, 1), ERR_SEEK_FAILED);
+    EXPECT_EQ(io.seek(created, 0, 1), 10);
+    ASSERT_EQ(io.write(created, "ten", 3), 0);
+    EXPECT_EQ(io.seek(created, 9, 0), 9);
+    char bytes[5] = {};
+    EXPECT_EQ(io.read(created, bytes, 5), 5);
+    EXPECT_EQ(std::string(bytes, 5), std::string("\0ten\0", 5));
     EXPECT_EQ(io.close(created), 0);
+    EXPECT_EQ(io.remove(path.c_str(), 0), 0);
+}
+
+// The stream's name holds 259 units: a real file of that name opens, and one
+// whose name is one unit longer is refused although it exists.
+TEST_F(LocalFile, AName259UnitsLongOpensAndOne260LongIsRefused) {
+    const std::wstring folder = dir.path + L"\\";
+    const std::wstring longest = folder + std::wstring(259 - folder.size(), L'n');
+    const std::wstring tooLong = folder + std::wstring(260 - folder.size(), L'n');
+    ASSERT_EQ(longest.size(), 259u);
+    for (const std::wstring& name : {longest, tooLong}) {
+        // The system's own long-name form makes the file whatever its length.
+        HANDLE file = CreateFileW((L"\\\\?\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << "cannot make a file of " << name.size() << " units";
+        CloseHandle(file);
+    }
+    const int32_t stream = Open(longest, 0);
+    ASSERT_GT(stream, 0);
+    EXPECT_EQ(io.close(stream), 0);
+    EXPECT_EQ(Open(tooLong, 0), ERR_CANNOT_OPEN);
+    EXPECT_EQ(Open(L"file://" + tooLong, 0), ERR_CANNOT_OPEN);
+    for (const std::wstring& name : {longest, tooLong}) DeleteFileW((L"\\\\?\\" + name).c_str());
 }
 
 TEST_F(LocalFile, DeleteAndClose) {
