@@ -77,13 +77,11 @@ GetFormatNameProcExWProc FormatNameW() {
 
 }  // namespace
 
-#define NO_COMPRESSION {nullptr, 0}
-#define NO_COMPRESSIONS_FROM_2                                                                   \
-    NO_COMPRESSION, NO_COMPRESSION, NO_COMPRESSION, NO_COMPRESSION, NO_COMPRESSION,             \
-        NO_COMPRESSION, NO_COMPRESSION, NO_COMPRESSION, NO_COMPRESSION, NO_COMPRESSION,         \
-        NO_COMPRESSION, NO_COMPRESSION, NO_COMPRESSION, NO_COMPRESSION
-#define NONE {"None", KEL_COMPRESSION_NONE}
-#define RLE {"RLE", KEL_COMPRESSION_RLE}
+// One compression entry a line, named as the host shows it. Entries past a
+// record's count, and records past the descriptor's count, are left to
+// aggregate initialisation, which makes them all zero as the host expects.
+constexpr KelCompressionEntry kNone = {"None", KEL_COMPRESSION_NONE};
+constexpr KelCompressionEntry kRle = {"RLE", KEL_COMPRESSION_RLE};
 
 const KelFormatDescriptor kBmpFormatDescriptor = {
     0xFFFF0001,      // host word
@@ -94,20 +92,14 @@ const KelFormatDescriptor kBmpFormatDescriptor = {
     0,               // host word
     6,               // subFormatCount
     {
-        {1, "Binary", 0, 1, {NONE, NO_COMPRESSION, NO_COMPRESSIONS_FROM_2}},
-        {0, "4 bit Gray", kSubFormat4Grey, 2, {NONE, RLE, NO_COMPRESSIONS_FROM_2}},
-        {0, "8 bit Gray", kSubFormat8Grey, 2, {NONE, RLE, NO_COMPRESSIONS_FROM_2}},
-        {0, "4 bit Palette", kSubFormat4Palette, 2, {NONE, RLE, NO_COMPRESSIONS_FROM_2}},
-        {0, "8 bit Palette", kSubFormat8Palette, 2, {NONE, RLE, NO_COMPRESSIONS_FROM_2}},
-        {0, "24 bit Color", kSubFormat24Colour, 1, {NONE, NO_COMPRESSION, NO_COMPRESSIONS_FROM_2}},
-        // ten all-zero records
+        {1, "Binary", 0, 1, {kNone}},
+        {0, "4 bit Gray", kSubFormat4Grey, 2, {kNone, kRle}},
+        {0, "8 bit Gray", kSubFormat8Grey, 2, {kNone, kRle}},
+        {0, "4 bit Palette", kSubFormat4Palette, 2, {kNone, kRle}},
+        {0, "8 bit Palette", kSubFormat8Palette, 2, {kNone, kRle}},
+        {0, "24 bit Color", kSubFormat24Colour, 1, {kNone}},
     },
 };
-
-#undef NONE
-#undef RLE
-#undef NO_COMPRESSIONS_FROM_2
-#undef NO_COMPRESSION
 
 const KelTagPresetList kDefaultPresets = {
     8,
