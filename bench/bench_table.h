@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/sample_files.h"
-#include "tests/support/host_driver.h"
+#include "tools/hostkit/loaded_driver.h"
 
 // One printed line, "name value", with value shown to `decimals` places.
 struct Figure {
@@ -27,7 +27,7 @@ struct BenchOutcome {
 // The sample files of the run; `large` is valid only in the LargeFile phase.
 // `folder` is the run's temporary folder, for files a benchmark writes itself.
 struct BenchContext {
-    const HostDriver* driver;
+    const LoadedDriver* driver;
     SampleFile small;
     SampleFile large;
     std::wstring folder;

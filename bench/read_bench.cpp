@@ -9,6 +9,8 @@
 #include "bench/bench_table.h"
 #include "bench/driver_document.h"
 #include "bench/timing.h"
+#include "tools/hostkit/page_reading.h"
+#include "tools/hostkit/status_text.h"
 
 namespace {
 
@@ -22,30 +24,29 @@ std::string WrongTotal(const char* side, uint64_t total, uint64_t expected) {
 
 // Reads the page from its start to its end in chunks of `chunk` bytes.
 // Returns the seconds the reads took, or -1 with *failure set.
-double DriverPass(const HostDriver& driver, const SampleFile& file, uint32_t chunk,
-                  std::vector<uint8_t>& buffer, std::string* failure) {
+double DriverPass(const LoadedDriver& driver, const SampleFile& file, uint32_t chunk,
+                  std::string* failure) {
     DriverDocument document;
-    if (MakeDriverDocument(driver, file.ansiPath, &document, failure) != 0) return -1;
+    if (MakeDriverDocument(driver, file.path, &document, failure) != 0) return -1;
     if (OpenDocumentAndPage(driver, &document, failure) != 0) {
         FreeDriverDocument(driver, &document);
         return -1;
     }
-    const KelBmpPageReadProc read = driver.At<KelBmpPageReadProc>(KELBMP_SLOT_PAGE_READ);
     uint64_t total = 0;
-    int32_t got = 0;
     const int64_t start = CounterTicks();
-    while ((got = read(document.page, buffer.data(), chunk)) > 0) total += static_cast<uint32_t>(got);
+    const PageEnding end = ReadPageChunks(driver, document.instance, document.page, chunk,
+                                          [&](const uint8_t*, uint32_t count) { total += count; });
     const double seconds = SecondsSince(start);
-    const int32_t reason = got < 0 ? driver.Error()(document.instance) : 0;
     CloseDocumentAndPage(driver, &document);
     FreeDriverDocument(driver, &document);
 
-    if (got == 0) {
-        *failure = "KelBmpPageRead returned 0 before the end of the page";
+    if (end.lastRead >= 0) {
+        *failure = "KelBmpPageRead returned " + std::to_string(end.lastRead) +
+                   " before the end of the page";
         return -1;
     }
-    if (reason != ERR_END_OF_PAGE) {
-        *failure = DescribeStatus("KelBmpPageRead (error recorded)", reason);
+    if (end.status != ERR_END_OF_PAGE) {
+        *failure = FailedCallText("KelBmpPageRead (error recorded)", end.status);
         return -1;
     }
     if (total != file.size - file.dataOffset) {
@@ -91,7 +92,7 @@ BenchOutcome ReadComparison(const BenchContext& context, const std::string& pref
     PairTimes best{};
     const bool ok = TimeInTurns(
         kRepetitions,
-        [&] { return DriverPass(*context.driver, file, chunk, buffer, &outcome.failure); },
+        [&] { return DriverPass(*context.driver, file, chunk, &outcome.failure); },
         [&] { return RawPass(file, chunk, buffer, &outcome.failure); }, &best);
     if (!ok) return outcome;
     outcome.figures = ThroughputFigures(prefix, static_cast<double>(file.size - file.dataOffset), best.driverSeconds,

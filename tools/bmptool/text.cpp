@@ -1,34 +1,10 @@
-// UTF-8 and UTF-16 conversion through the system's converters, output file
-// names, whole-file reads and writes, and refusal lines for bmptool.
+// Output file names, whole-file reads and writes, and refusal lines for
+// bmptool.
 #include "tools/bmptool/text.h"
-
-#include <windows.h>
 
 #include <cstdio>
 
-std::string ToUtf8(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), bytes, nullptr, nullptr);
-    return out;
-}
-
-std::wstring ToUtf16(std::string_view text) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring out(static_cast<size_t>(units), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), units);
-    return out;
-}
-
-bool IsAscii(std::wstring_view text) {
-    for (wchar_t unit : text)
-        if (static_cast<uint16_t>(unit) >= 0x80) return false;
-    return true;
-}
+#include "tools/hostkit/text_conversion.h"
 
 std::string OutputPath(std::string_view dir, std::string_view name, std::string_view extension,
                        std::initializer_list<std::string_view> stripped) {

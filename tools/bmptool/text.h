@@ -1,6 +1,6 @@
-// Text and file helpers of bmptool: UTF-8 and UTF-16 conversion, the output
-// names that --outdir derives, whole-file reads and writes under UTF-16
-// names, and the refusal line.
+// File and output helpers of bmptool: the output names that --outdir
+// derives, whole-file reads and writes under UTF-8 names, and the refusal
+// line. Text conversions are the host kit's (tools/hostkit/text_conversion.h).
 #pragma once
 
 #include <cstdint>
@@ -9,15 +9,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// UTF-8 of UTF-16 text; units that are not valid UTF-16 become U+FFFD.
-std::string ToUtf8(std::wstring_view text);
-
-// UTF-16 of UTF-8 text; bytes that are not valid UTF-8 become U+FFFD.
-std::wstring ToUtf16(std::string_view text);
-
-// True when every unit is below 0x80.
-bool IsAscii(std::wstring_view text);
 
 // DIR/<stem>.<extension>, where stem is the last component of name (after the
 // last '/', '\\' or ':') without a final suffix of stripped (".bmp" unless
