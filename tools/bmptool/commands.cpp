@@ -8,7 +8,8 @@
 #include "tools/bmptool/page_reader.h"
 #include "tools/bmptool/page_report.h"
 #include "tools/bmptool/ppm_decoder.h"
-#include "tools/bmptool/text.h"
+#include "tools/bmptool/refusal.h"
+#include "tools/bmptool/whole_file.h"
 #include "tools/hostkit/status_text.h"
 #include "tools/hostkit/text_conversion.h"
 

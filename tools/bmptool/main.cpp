@@ -14,7 +14,7 @@
 #include <stdexcept>
 
 #include "tools/bmptool/commands.h"
-#include "tools/bmptool/text.h"
+#include "tools/bmptool/output_path.h"
 #include "tools/bmptool/write_commands.h"
 #include "tools/hostkit/loaded_driver.h"
 #include "tools/hostkit/text_conversion.h"

@@ -12,7 +12,8 @@
 #include "tools/bmptool/page_writer.h"
 #include "tools/bmptool/picture_encoder.h"
 #include "tools/bmptool/pnm_reader.h"
-#include "tools/bmptool/text.h"
+#include "tools/bmptool/refusal.h"
+#include "tools/bmptool/whole_file.h"
 #include "tools/hostkit/status_text.h"
 #include "tools/hostkit/text_conversion.h"
 
