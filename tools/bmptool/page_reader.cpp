@@ -51,7 +51,8 @@ PageReading ReadPage(const LoadedDriver& driver, const std::wstring& name) {
         } else {
             if (int32_t status = ReadAll(driver, instance, page, reading.data))
                 fail("KelBmpPageRead", status);
-            // After the read, so that the type probe's write-back cannot touch it.
+            // DumpTags only reads: the tag library states each tag's number
+            // and type, so taking the tags before or after the bytes is alike.
             reading.tags = DumpTags(driver.PageTags()(page));
             driver.PageClose()(page);
         }

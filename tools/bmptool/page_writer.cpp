@@ -57,6 +57,15 @@ int32_t WriteData(const LoadedDriver& driver, DriverInstance* instance, PageReco
     return 0;
 }
 
+// Removes the document name that was created but not finished, through the
+// instance's own I/O table (bmptool installs none, so the driver's wide one):
+// the name is the table's to resolve, and need not be a local file.
+void RemoveUnfinished(const LoadedDriver& driver, DriverInstance* instance,
+                      const std::wstring& name) {
+    KelIOFns table{};
+    if (driver.GetIOFnsW()(instance, &table) == 0 && table.remove) table.remove(name.c_str(), 0);
+}
+
 }  // namespace
 
 PageWriting WritePage(const LoadedDriver& driver, const std::wstring& name,
@@ -77,11 +86,9 @@ PageWriting WritePage(const LoadedDriver& driver, const std::wstring& name,
         KeltListFree(options);
         return writing;
     }
-    bool created = false;
     if (int32_t status = driver.DocOpen()(instance)) {
         fail("KelBmpDocOpen", status);
     } else {
-        created = true;
         PageRecord* record = nullptr;
         if (int32_t status = driver.PageOpen()(instance, &record, 0, KELBMP_PAGE_WRITE)) {
             fail("KelBmpPageOpen", status);
@@ -98,9 +105,9 @@ PageWriting WritePage(const LoadedDriver& driver, const std::wstring& name,
             if (closed != 0 && writing.status == 0) fail("KelBmpPageClose", closed);
         }
         driver.DocClose()(instance);
+        if (writing.status != 0) RemoveUnfinished(driver, instance, name);
     }
     driver.Free()(instance);
     KeltListFree(options);
-    if (created && writing.status != 0) DeleteFileW(name.c_str());
     return writing;
 }

@@ -22,5 +22,6 @@ struct PageWriting {
 // KelBmpPageClose returned, the tag library's status for a value it refused
 // (ERR_INVALID_ARGUMENT when the page lacks the tag), the error
 // KelBmpPageWrite recorded, or ERR_NO_MEMORY when the option list could not
-// be built. A document that was created but not finished is removed again.
+// be built. A document that was created but not finished is removed again
+// through the instance's I/O table.
 PageWriting WritePage(const LoadedDriver& driver, const std::wstring& name, const PageToWrite& page);
