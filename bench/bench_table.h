@@ -49,6 +49,8 @@ struct Benchmark {
 BenchOutcome OpenCycleBench(const BenchContext& context);
 BenchOutcome Read64kBench(const BenchContext& context);
 BenchOutcome ReadRowBench(const BenchContext& context);
+BenchOutcome Read64kFloorBench(const BenchContext& context);
+BenchOutcome ReadRowFloorBench(const BenchContext& context);
 BenchOutcome Write64kBench(const BenchContext& context);
 BenchOutcome WriteRowBench(const BenchContext& context);
 

@@ -19,6 +19,8 @@ constexpr Benchmark kBenchmarks[] = {
     {"open", BenchPhase::SmallFiles, OpenCycleBench},
     {"read.64k", BenchPhase::LargeFile, Read64kBench},
     {"read.row", BenchPhase::LargeFile, ReadRowBench},
+    {"read.64k.floor", BenchPhase::LargeFile, Read64kFloorBench},
+    {"read.row.floor", BenchPhase::LargeFile, ReadRowFloorBench},
     {"write.64k", BenchPhase::LargeFile, Write64kBench},
     {"write.row", BenchPhase::LargeFile, WriteRowBench},
 };
