@@ -1,6 +1,6 @@
-// The benchmark run's own folder under Windows' temp folder, where it writes
-// its sample files and the files it times writing; removed with every file
-// in it when the run ends. The run writes files only, never folders.
+// The benchmark run's own folder under Windows' temp folder, for its sample
+// files and the files it times writing. It is removed with every file in it
+// when the run ends; the run writes files only, never folders.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
-// A picture as bmptool holds it between formats: 8-bit red, green and blue
-// samples, top row first. The decoder makes one, the PNM reader too, and the
+// A picture as bmptool holds it between formats, 8-bit red, green and blue
+// samples top row first: the decoder and the PNM reader make one, the
 // encoder turns one into a page's pixel data.
 #pragma once
 

@@ -1,7 +1,6 @@
-// Builds BMP byte images: file header, core or info header of any size,
-// colour table and rows, each field as given, so that a fixture or a sample
-// file states only what it changes. Nothing here checks that the result is
-// a good BMP: a case may want one that is not.
+// Builds BMP byte images (file header, core or info header of any size,
+// colour table, rows) so that a fixture or a sample file states only what it
+// changes. Each field goes in as given, unchecked: a case may want a bad BMP.
 #pragma once
 
 #include <array>
