@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/sample_files.h"
-#include "tests/support/host_driver.h"
+#include "tools/hostkit/loaded_driver.h"
 
 // One printed line, "name value", with value shown to `decimals` places.
 struct Figure {
@@ -27,7 +27,7 @@ struct BenchOutcome {
 // The sample files of the run; `large` is valid only in the LargeFile phase.
 // `folder` is the run's temporary folder, for files a benchmark writes itself.
 struct BenchContext {
-    const HostDriver* driver;
+    const LoadedDriver* driver;
     SampleFile small;
     SampleFile large;
     std::wstring folder;
@@ -49,6 +49,8 @@ struct Benchmark {
 BenchOutcome OpenCycleBench(const BenchContext& context);
 BenchOutcome Read64kBench(const BenchContext& context);
 BenchOutcome ReadRowBench(const BenchContext& context);
+BenchOutcome Read64kFloorBench(const BenchContext& context);
+BenchOutcome ReadRowFloorBench(const BenchContext& context);
 BenchOutcome Write64kBench(const BenchContext& context);
 BenchOutcome WriteRowBench(const BenchContext& context);
 

@@ -11,7 +11,7 @@
 #include <exception>
 
 #include "bench/bench_table.h"
-#include "tests/support/temp_dir.h"
+#include "bench/run_folder.h"
 
 namespace {
 
@@ -19,6 +19,8 @@ constexpr Benchmark kBenchmarks[] = {
     {"open", BenchPhase::SmallFiles, OpenCycleBench},
     {"read.64k", BenchPhase::LargeFile, Read64kBench},
     {"read.row", BenchPhase::LargeFile, ReadRowBench},
+    {"read.64k.floor", BenchPhase::LargeFile, Read64kFloorBench},
+    {"read.row.floor", BenchPhase::LargeFile, ReadRowFloorBench},
     {"write.64k", BenchPhase::LargeFile, Write64kBench},
     {"write.row", BenchPhase::LargeFile, WriteRowBench},
 };
@@ -65,8 +67,9 @@ bool RunPhase(const BenchContext& context, BenchPhase phase) {
     return true;
 }
 
-int32_t Run(const HostDriver& driver) {
-    TempDir folder;
+int32_t Run(const LoadedDriver& driver) {
+    const RunFolder folder;
+    if (folder.path.empty()) return Fail("cannot make a folder in the temporary folder");
     BenchContext context{&driver, {}, {}, folder.path};
     if (!WriteSmallPaletteFile(folder.File(L"small_v5_8bit.bmp"), &context.small))
         return Fail("cannot write the small sample file");
@@ -86,7 +89,7 @@ int32_t Run(const HostDriver& driver) {
 
 int main() {
     try {
-        const HostDriver driver;
+        const LoadedDriver driver;
         return Run(driver);
     } catch (const std::exception& error) {
         return Fail(error.what());

@@ -50,7 +50,7 @@ bool RawOpenCycle(const std::wstring& path) {
 
 // Seconds of kCyclesPerRepetition driver cycles on one instance, or -1 with
 // *failure set.
-double DriverCycles(const HostDriver& driver, DriverDocument* document, std::string* failure) {
+double DriverCycles(const LoadedDriver& driver, DriverDocument* document, std::string* failure) {
     const int64_t start = CounterTicks();
     for (int32_t i = 0; i < kCyclesPerRepetition; ++i) {
         if (OpenDocumentAndPage(driver, document, failure) != 0) return -1;
@@ -76,9 +76,9 @@ double RawCycles(const std::wstring& path, std::string* failure) {
 // open.ratio (driver time over raw time).
 BenchOutcome OpenCycleBench(const BenchContext& context) {
     BenchOutcome outcome;
-    const HostDriver& driver = *context.driver;
+    const LoadedDriver& driver = *context.driver;
     DriverDocument document;
-    if (MakeDriverDocument(driver, context.small.ansiPath, &document, &outcome.failure) != 0)
+    if (MakeDriverDocument(driver, context.small.path, &document, &outcome.failure) != 0)
         return outcome;
     // One untimed cycle each, so that a driver that cannot open the file is
     // reported before any timing.

@@ -1,64 +1,103 @@
 // The read comparisons: KelBmpPageRead over the large file's pixel data
-// against a SetFilePointer + ReadFile loop from the same offset in chunks of
-// the same size. Opening the document or the file is outside the timed part.
+// against raw Win32 loops over the same bytes in chunks of the same size.
+// The driver positions its stream before every chunk, so the main figures
+// compare it with a loop that does the same, SetFilePointer to the chunk's
+// offset and then ReadFile; the floor figures compare it with a loop that
+// positions once and reads on. Opening the document or the file is outside
+// the timed part.
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "bench/bench_table.h"
 #include "bench/driver_document.h"
 #include "bench/timing.h"
+#include "tools/hostkit/page_reading.h"
+#include "tools/hostkit/status_text.h"
 
 namespace {
 
 constexpr int32_t kRepetitions = 15;
 constexpr uint32_t kChunk64KiB = 65536;
 
+// A raw side: reads the pixel data of the open file in chunks of `chunk`
+// bytes into buffer and returns the bytes it read, or -1 when a call failed.
+typedef int64_t (*RawLoop)(HANDLE in, const SampleFile& file, uint32_t chunk,
+                           std::vector<uint8_t>& buffer);
+
 std::string WrongTotal(const char* side, uint64_t total, uint64_t expected) {
     return std::string(side) + " delivered " + std::to_string(total) + " bytes of pixel data, " +
            std::to_string(expected) + " expected";
 }
 
+uint64_t PixelBytes(const SampleFile& file) { return file.size - file.dataOffset; }
+
 // Reads the page from its start to its end in chunks of `chunk` bytes.
 // Returns the seconds the reads took, or -1 with *failure set.
-double DriverPass(const HostDriver& driver, const SampleFile& file, uint32_t chunk,
-                  std::vector<uint8_t>& buffer, std::string* failure) {
+double DriverPass(const LoadedDriver& driver, const SampleFile& file, uint32_t chunk,
+                  std::string* failure) {
     DriverDocument document;
-    if (MakeDriverDocument(driver, file.ansiPath, &document, failure) != 0) return -1;
+    if (MakeDriverDocument(driver, file.path, &document, failure) != 0) return -1;
     if (OpenDocumentAndPage(driver, &document, failure) != 0) {
         FreeDriverDocument(driver, &document);
         return -1;
     }
-    const KelBmpPageReadProc read = driver.At<KelBmpPageReadProc>(KELBMP_SLOT_PAGE_READ);
     uint64_t total = 0;
-    int32_t got = 0;
     const int64_t start = CounterTicks();
-    while ((got = read(document.page, buffer.data(), chunk)) > 0) total += static_cast<uint32_t>(got);
+    const PageEnding end = ReadPageChunks(driver, document.instance, document.page, chunk,
+                                          [&](const uint8_t*, uint32_t count) { total += count; });
     const double seconds = SecondsSince(start);
-    const int32_t reason = got < 0 ? driver.Error()(document.instance) : 0;
     CloseDocumentAndPage(driver, &document);
     FreeDriverDocument(driver, &document);
 
-    if (got == 0) {
-        *failure = "KelBmpPageRead returned 0 before the end of the page";
+    if (end.lastRead >= 0) {
+        *failure = "KelBmpPageRead returned " + std::to_string(end.lastRead) +
+                   " before the end of the page";
         return -1;
     }
-    if (reason != ERR_END_OF_PAGE) {
-        *failure = DescribeStatus("KelBmpPageRead (error recorded)", reason);
+    if (end.status != ERR_END_OF_PAGE) {
+        *failure = FailedCallText("KelBmpPageRead (error recorded)", end.status);
         return -1;
     }
-    if (total != file.size - file.dataOffset) {
-        *failure = WrongTotal("KelBmpPageRead", total, file.size - file.dataOffset);
+    if (total != PixelBytes(file)) {
+        *failure = WrongTotal("KelBmpPageRead", total, PixelBytes(file));
         return -1;
     }
     return seconds;
 }
 
-// Moves to the pixel data and reads to the end of the file in chunks of
-// `chunk` bytes. Returns the seconds of the move and the reads, or -1 with
-// *failure set.
-double RawPass(const SampleFile& file, uint32_t chunk, std::vector<uint8_t>& buffer,
+// The driver's call pattern: before every chunk, SetFilePointer to its
+// offset from the start; then ReadFile of the chunk, or of what is left.
+int64_t SeekEveryChunk(HANDLE in, const SampleFile& file, uint32_t chunk,
+                       std::vector<uint8_t>& buffer) {
+    uint64_t position = file.dataOffset;
+    while (position < file.size) {
+        const DWORD wanted = static_cast<DWORD>(std::min<uint64_t>(chunk, file.size - position));
+        DWORD got = 0;
+        if (SetFilePointer(in, static_cast<LONG>(position), nullptr, FILE_BEGIN) != position ||
+            !ReadFile(in, buffer.data(), wanted, &got, nullptr) || got != wanted)
+            return -1;
+        position += got;
+    }
+    return static_cast<int64_t>(position - file.dataOffset);
+}
+
+// The floor: SetFilePointer once to the pixel data, then ReadFile until the
+// end of the file.
+int64_t SeekOnce(HANDLE in, const SampleFile& file, uint32_t chunk,
+                 std::vector<uint8_t>& buffer) {
+    uint64_t total = 0;
+    DWORD got = 0;
+    SetFilePointer(in, static_cast<LONG>(file.dataOffset), nullptr, FILE_BEGIN);
+    while (ReadFile(in, buffer.data(), chunk, &got, nullptr) && got > 0) total += got;
+    return static_cast<int64_t>(total);
+}
+
+// Opens the file and times loop over its pixel data. Returns the seconds of
+// the loop, or -1 with *failure set.
+double RawPass(const SampleFile& file, uint32_t chunk, RawLoop loop, std::vector<uint8_t>& buffer,
                std::string* failure) {
     HANDLE in = CreateFileW(file.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -66,46 +105,52 @@ double RawPass(const SampleFile& file, uint32_t chunk, std::vector<uint8_t>& buf
         *failure = "CreateFileW of the large file failed";
         return -1;
     }
-    uint64_t total = 0;
-    DWORD got = 0;
     const int64_t start = CounterTicks();
-    SetFilePointer(in, static_cast<LONG>(file.dataOffset), nullptr, FILE_BEGIN);
-    while (ReadFile(in, buffer.data(), chunk, &got, nullptr) && got > 0) total += got;
+    const int64_t total = loop(in, file, chunk, buffer);
     const double seconds = SecondsSince(start);
     CloseHandle(in);
-    if (total != file.size - file.dataOffset) {
-        *failure = WrongTotal("ReadFile", total, file.size - file.dataOffset);
+    if (total < 0 || static_cast<uint64_t>(total) != PixelBytes(file)) {
+        *failure = total < 0 ? std::string("SetFilePointer or ReadFile of the raw side failed")
+                             : WrongTotal("ReadFile", static_cast<uint64_t>(total),
+                                          PixelBytes(file));
         return -1;
     }
     return seconds;
 }
 
-// Both sides at `chunk` bytes a call; figures prefix.driver_mbps,
+// The driver against loop at `chunk` bytes a call; figures prefix.driver_mbps,
 // prefix.raw_mbps, prefix.ratio (driver throughput over raw throughput) and
 // prefix.chunk_bytes.
 BenchOutcome ReadComparison(const BenchContext& context, const std::string& prefix,
-                            uint32_t chunk) {
+                            uint32_t chunk, RawLoop loop) {
     BenchOutcome outcome;
     std::vector<uint8_t> buffer(chunk);
     const SampleFile& file = context.large;
     PairTimes best{};
     const bool ok = TimeInTurns(
-        kRepetitions,
-        [&] { return DriverPass(*context.driver, file, chunk, buffer, &outcome.failure); },
-        [&] { return RawPass(file, chunk, buffer, &outcome.failure); }, &best);
+        kRepetitions, [&] { return DriverPass(*context.driver, file, chunk, &outcome.failure); },
+        [&] { return RawPass(file, chunk, loop, buffer, &outcome.failure); }, &best);
     if (!ok) return outcome;
-    outcome.figures = ThroughputFigures(prefix, static_cast<double>(file.size - file.dataOffset), best.driverSeconds,
-                                        best.rawSeconds, chunk);
+    outcome.figures = ThroughputFigures(prefix, static_cast<double>(PixelBytes(file)),
+                                        best.driverSeconds, best.rawSeconds, chunk);
     return outcome;
 }
 
 }  // namespace
 
 BenchOutcome Read64kBench(const BenchContext& context) {
-    return ReadComparison(context, "read.64k", kChunk64KiB);
+    return ReadComparison(context, "read.64k", kChunk64KiB, SeekEveryChunk);
 }
 
 // One padded row a call.
 BenchOutcome ReadRowBench(const BenchContext& context) {
-    return ReadComparison(context, "read.row", context.large.stride);
+    return ReadComparison(context, "read.row", context.large.stride, SeekEveryChunk);
+}
+
+BenchOutcome Read64kFloorBench(const BenchContext& context) {
+    return ReadComparison(context, "read.64k.floor", kChunk64KiB, SeekOnce);
+}
+
+BenchOutcome ReadRowFloorBench(const BenchContext& context) {
+    return ReadComparison(context, "read.row.floor", context.large.stride, SeekOnce);
 }

@@ -6,8 +6,7 @@
 #include <string>
 
 struct SampleFile {
-    std::wstring path;      // for the raw calls
-    std::string ansiPath;   // the same name in the ANSI code page, for the FileName tag
+    std::wstring path;      // for the raw calls and the FileName tag
     uint32_t dataOffset;    // the file header's pixel data offset
     uint32_t stride;        // bytes of one padded row
     uint64_t size;          // bytes of the whole file
@@ -20,8 +19,9 @@ struct SampleFile {
 bool WriteLargeRgbFile(const std::wstring& path, uint32_t width, uint32_t height,
                        SampleFile* file);
 
-// Writes a 16 × 16 8-bit BMP with a 124-byte header and a 256-entry palette
-// (pixel data at 1162) to path. Returns false, with *file unchanged, when the
+// Writes a 16 × 16 8-bit BMP with a 124-byte header (its fields past the
+// first 40 bytes 0: the reader skips them byte by byte all the same) and a
+// 256-entry palette (pixel data at 1162) to path. Returns false, with *file unchanged, when the
 // file cannot be written.
 bool WriteSmallPaletteFile(const std::wstring& path, SampleFile* file);
 

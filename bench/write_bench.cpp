@@ -13,38 +13,29 @@
 #include "bench/driver_document.h"
 #include "bench/timing.h"
 #include "host/keltiffn/keltiffn.h"
-#include "tests/support/ansi_text.h"
+#include "tools/hostkit/bmp_builder.h"
+#include "tools/hostkit/row_stride.h"
+#include "tools/hostkit/status_text.h"
 
 namespace {
 
 constexpr int32_t kRepetitions = 9;
 constexpr uint32_t kChunk64KiB = 65536;
 constexpr uint32_t kSide = 6000;
-constexpr uint32_t kStride = kSide * 3;  // a multiple of 4: no row padding
+constexpr uint32_t kStride = static_cast<uint32_t>(RowStride(24, kSide));
 constexpr uint32_t kDataOffset = 14 + 40;
 constexpr uint32_t kPixelBytes = kStride * kSide;
-
-void PutU32(uint8_t* at, uint32_t value) {
-    for (int32_t i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 // The headers the driver writes for the page's tags: file size and pixel
 // data offset, an info header with bit count 24, no compression, no
 // resolution and no colours.
 std::vector<uint8_t> ExpectedHeaders() {
-    std::vector<uint8_t> bytes(kDataOffset, 0);
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    PutU32(&bytes[2], kDataOffset + kPixelBytes);
-    PutU32(&bytes[10], kDataOffset);
-    PutU32(&bytes[14], 40);
-    PutU32(&bytes[18], kSide);
-    PutU32(&bytes[22], kSide);
-    bytes[26] = 1;   // planes
-    bytes[28] = 24;  // bit count
-    return bytes;
+    BmpImage image;
+    image.width = kSide;
+    image.height = kSide;
+    const std::string headers = image.Headers();
+    return std::vector<uint8_t>(headers.begin(), headers.end());
 }
-
 
 // The written file has the full size and starts with the expected headers.
 // Deletes it either way. Returns false with *failure set when it does not.
@@ -74,21 +65,20 @@ bool SetLong(KeltList tags, uint32_t number, uint32_t value) {
 // Creates the document and opens its page for writing with the tags of a
 // 24-bit 6000 × 6000 picture. Returns false with *failure set, the document
 // closed again.
-bool OpenWritePage(const HostDriver& driver, DriverDocument* document, std::string* failure) {
+bool OpenWritePage(const LoadedDriver& driver, DriverDocument* document, std::string* failure) {
     int32_t status = driver.DocOpen()(document->instance);
     if (status != 0) {
-        *failure = DescribeStatus("KelBmpDocOpen (create)", status);
+        *failure = FailedCallText("KelBmpDocOpen (create)", status);
         return false;
     }
-    status = driver.At<KelBmpPageOpenProc>(KELBMP_SLOT_PAGE_OPEN)(
-        document->instance, &document->page, 0, KELBMP_PAGE_WRITE);
+    status = driver.PageOpen()(document->instance, &document->page, 0, KELBMP_PAGE_WRITE);
     if (status != 0) {
         document->page = nullptr;
         driver.DocClose()(document->instance);
-        *failure = DescribeStatus("KelBmpPageOpen (write)", status);
+        *failure = FailedCallText("KelBmpPageOpen (write)", status);
         return false;
     }
-    KeltList tags = driver.At<KelBmpPageTagsProc>(KELBMP_SLOT_PAGE_TAGS)(document->page);
+    KeltList tags = driver.PageTags()(document->page);
     const uint32_t noResolution[2] = {0, 0};
     const bool ok =
         SetLong(tags, TAG_BITS_PER_SAMPLE, 8) && SetLong(tags, TAG_SAMPLES_PER_PIXEL, 3) &&
@@ -108,17 +98,17 @@ bool OpenWritePage(const HostDriver& driver, DriverDocument* document, std::stri
 // Writes the page in chunks of `chunk` bytes (the last one shorter) and
 // closes it. Returns the seconds of the writes and the close, or -1 with
 // *failure set.
-double DriverPass(const HostDriver& driver, const std::wstring& path, uint32_t chunk,
+double DriverPass(const LoadedDriver& driver, const std::wstring& path, uint32_t chunk,
                   const std::vector<uint8_t>& bytes, std::string* failure) {
     DriverDocument document;
-    if (MakeCreatedDocument(driver, Ansi(path), &document, failure) != 0) return -1;
+    if (MakeCreatedDocument(driver, path, &document, failure) != 0) return -1;
     if (!OpenWritePage(driver, &document, failure)) {
         FreeDriverDocument(driver, &document);
         DeleteFileW(path.c_str());
         return -1;
     }
-    const KelBmpPageWriteProc write = driver.At<KelBmpPageWriteProc>(KELBMP_SLOT_PAGE_WRITE);
-    const KelBmpPageCloseProc close = driver.At<KelBmpPageCloseProc>(KELBMP_SLOT_PAGE_CLOSE);
+    const KelBmpPageWriteProc write = driver.PageWrite();
+    const KelBmpPageCloseProc close = driver.PageClose();
     int32_t wrote = 0;
     uint32_t count = 0;
     const int64_t start = CounterTicks();
@@ -137,12 +127,12 @@ double DriverPass(const HostDriver& driver, const std::wstring& path, uint32_t c
     if (wrote != static_cast<int32_t>(count)) {
         DeleteFileW(path.c_str());
         *failure = "KelBmpPageWrite returned " + std::to_string(wrote) + "; " +
-                   DescribeStatus("KelBmpError", reason);
+                   FailedCallText("KelBmpError", reason);
         return -1;
     }
     if (closed != 0) {
         DeleteFileW(path.c_str());
-        *failure = DescribeStatus("KelBmpPageClose", closed);
+        *failure = FailedCallText("KelBmpPageClose", closed);
         return -1;
     }
     return CheckAndDelete(path, "KelBmpPageWrite", failure) ? seconds : -1;

@@ -16,6 +16,8 @@
 #include "bmp/corpus_expectations.h"
 #include "support/document_fixture.h"
 #include "support/temp_dir.h"
+#include "tools/hostkit/page_reading.h"
+#include "tools/hostkit/status_text.h"
 
 void PrintTo(const CorpusFile& file, std::ostream* out) { *out << file.path; }
 void PrintTo(const ExpectedPage& page, std::ostream* out) { *out << page.path; }
@@ -38,11 +40,6 @@ uint32_t PixelDataOffset(const std::string& bytes) {
     uint32_t offset = 0;
     for (int i = 3; i >= 0; --i) offset = offset << 8 | static_cast<uint8_t>(bytes[10 + i]);
     return offset;
-}
-
-std::string StatusName(int32_t status) {
-    const KelBmpStatusInfo* info = KelBmpFindStatus(status);
-    return info ? info->name : std::to_string(status);
 }
 
 // True when no one holds the file open: an open that shares nothing succeeds.
@@ -98,26 +95,24 @@ std::string CaseName(const char* path) {
 constexpr uint32_t kChunk = 4093;
 
 // Reads the open page in chunks of kChunk until KelBmpPageRead reports the
-// end, checking each call; gives up after `callLimit` calls.
-std::string ReadToEnd(const HostDriver& driver, DriverInstance* instance, PageRecord* page,
+// end, checking how it ended; gives up after `callLimit` calls.
+std::string ReadToEnd(const LoadedDriver& driver, DriverInstance* instance, PageRecord* page,
                       size_t callLimit) {
     std::string delivered;
-    std::vector<char> buffer(kChunk);
-    for (size_t call = 0; call < callLimit; ++call) {
-        const int32_t got = driver.PageRead()(page, buffer.data(), kChunk);
-        if (got < 0) {
-            EXPECT_EQ(got, -1);
-            EXPECT_EQ(StatusName(driver.Error()(instance)), StatusName(ERR_END_OF_PAGE));
-            EXPECT_EQ(driver.PageRead()(page, buffer.data(), kChunk), -1)
-                << "the end stays the end";
-            EXPECT_EQ(StatusName(driver.Error()(instance)), StatusName(ERR_END_OF_PAGE));
-            return delivered;
-        }
-        EXPECT_GT(got, 0) << "a read before the end delivers something";
-        EXPECT_LE(static_cast<uint32_t>(got), kChunk);
-        delivered.append(buffer.data(), std::min<uint32_t>(got, kChunk));
+    const PageEnding end = ReadPageToEnd(driver, instance, page, kChunk, delivered, callLimit);
+    if (end.lastRead >= 0) {
+        EXPECT_NE(end.lastRead, 0) << "a read before the end delivers something";
+        EXPECT_LE(static_cast<uint32_t>(end.lastRead), kChunk);
+        if (end.lastRead > 0 && static_cast<uint32_t>(end.lastRead) <= kChunk)
+            ADD_FAILURE() << "KelBmpPageRead did not report the end within " << callLimit
+                          << " calls";
+        return delivered;
     }
-    ADD_FAILURE() << "KelBmpPageRead did not report the end within " << callLimit << " calls";
+    EXPECT_EQ(end.lastRead, -1);
+    EXPECT_EQ(StatusText(end.status), StatusText(ERR_END_OF_PAGE));
+    std::vector<char> buffer(kChunk);
+    EXPECT_EQ(driver.PageRead()(page, buffer.data(), kChunk), -1) << "the end stays the end";
+    EXPECT_EQ(StatusText(driver.Error()(instance)), StatusText(ERR_END_OF_PAGE));
     return delivered;
 }
 
@@ -134,12 +129,12 @@ TEST_P(CorpusOpen, StatusThenEveryByteFromThePixelData) {
     const std::wstring path = dir.File(L"corpus.bmp");
     ASSERT_TRUE(WriteWholeFile(path, bytes));
 
-    HostDriver driver;
+    LoadedDriver driver;
     DocumentFixture document(driver, path);
     ASSERT_NE(document.instance, nullptr);
     const int32_t status = document.Open();
-    EXPECT_EQ(StatusName(status), StatusName(expected.openStatus)) << expected.reason;
-    EXPECT_EQ(StatusName(document.Error()), StatusName(expected.openStatus));
+    EXPECT_EQ(StatusText(status), StatusText(expected.openStatus)) << expected.reason;
+    EXPECT_EQ(StatusText(document.Error()), StatusText(expected.openStatus));
 
     if (status != 0) {
         EXPECT_EQ(FormatCodeIn(document.options), 0u) << "FileFormat set for a refused file";
@@ -150,7 +145,7 @@ TEST_P(CorpusOpen, StatusThenEveryByteFromThePixelData) {
     EXPECT_EQ(driver.DocPageCount()(document.instance), 1);
     PageRecord* page = nullptr;
     const int32_t pageStatus = driver.PageOpen()(document.instance, &page, 0, KELBMP_PAGE_READ);
-    EXPECT_EQ(StatusName(pageStatus), StatusName(0));
+    EXPECT_EQ(StatusText(pageStatus), StatusText(0));
     if (pageStatus == 0) {
         const std::string wanted = bytes.substr(PixelDataOffset(bytes));
         const std::string delivered =
@@ -178,13 +173,13 @@ class CorpusPageTags : public testing::TestWithParam<ExpectedPage> {};
 TEST_P(CorpusPageTags, ListInOrderWithTypesCountsAndValues) {
     const ExpectedPage& expected = GetParam();
     ASSERT_FALSE(CorpusFolder().empty()) << "KELBMP_CORPUS names no folder";
-    HostDriver driver;
+    LoadedDriver driver;
     DocumentFixture document(driver, CorpusPath(expected.path));
     ASSERT_NE(document.instance, nullptr);
-    ASSERT_EQ(StatusName(document.Open()), StatusName(0));
+    ASSERT_EQ(StatusText(document.Open()), StatusText(0));
     PageRecord* page = nullptr;
-    ASSERT_EQ(StatusName(driver.PageOpen()(document.instance, &page, 0, KELBMP_PAGE_READ)),
-              StatusName(0));
+    ASSERT_EQ(StatusText(driver.PageOpen()(document.instance, &page, 0, KELBMP_PAGE_READ)),
+              StatusText(0));
 
     const KeltList tags = driver.PageTags()(page);
     EXPECT_EQ(KeltListGetCount(tags), static_cast<int32_t>(expected.tags.size()));

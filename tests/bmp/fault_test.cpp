@@ -78,7 +78,7 @@ std::string Statuses(const std::set<int32_t>& statuses) {
 
 // Opens the document, checks the page's size tags, reads every byte of the
 // page and closes it all again.
-void ExpectGoodRead(const HostDriver& driver, const TestDocument& document,
+void ExpectGoodRead(const LoadedDriver& driver, const TestDocument& document,
                     const std::string& file) {
     ASSERT_EQ(document.Open(), 0) << TestIoTrace();
     PageRecord* page = nullptr;
@@ -100,7 +100,7 @@ class FailingTable : public testing::TestWithParam<std::tuple<FaultFile, FaultMo
 TEST_P(FailingTable, EveryFailureEndsCleanlyAndTheInstanceReadsOnAfterIt) {
     const FaultFile& source = std::get<0>(GetParam());
     const FaultMode& mode = std::get<1>(GetParam());
-    HostDriver driver;
+    LoadedDriver driver;
     const std::wstring path = CorpusFile(source.corpus);
     const std::string file = ReadWholeFile(path);
     ASSERT_GT(file.size(), 54u) << "KELBMP_CORPUS must name the BMP Suite folder";
@@ -110,7 +110,7 @@ TEST_P(FailingTable, EveryFailureEndsCleanlyAndTheInstanceReadsOnAfterIt) {
     for (;; ++nth) {
         ASSERT_LT(nth, 5000u) << "faults keep coming";
         SCOPED_TRACE("fault at call " + std::to_string(nth));
-        TestDocument document(driver, MakeOptions(Ansi(path)));
+        TestDocument document(driver, MakeOptions(ToAnsi(path)));
         TestIoFault({mode.slots, nth, mode.persistent, mode.kind, mode.status});
 
         std::set<int32_t> allowed = {ERR_SHORT_READ, ERR_SEEK_FAILED};
@@ -198,11 +198,11 @@ class Cycles : public testing::TestWithParam<CycleCase> {};
 
 TEST_P(Cycles, LeaveNoMemoryOrHandlesBehind) {
     const CycleCase& c = GetParam();
-    HostDriver driver;
+    LoadedDriver driver;
     const wchar_t* source = c.kind == REFUSED_BY_READER ? L"g\\rgb16.bmp" : L"g\\pal8v5.bmp";
     std::wstring path = CorpusFile(source);
     if (c.kind == MISSING_FILE) path += L".missing";
-    KeltList options = MakeOptions(Ansi(path));
+    KeltList options = MakeOptions(ToAnsi(path));
     DriverInstance* shared = nullptr;
     if (c.reuseInstance) {
         ASSERT_EQ(driver.New2()(&shared, options), 0);

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/bmp_builder.h"
 #include "support/document_fixture.h"
 #include "support/temp_dir.h"
+#include "tools/hostkit/bmp_builder.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ const std::string kRows = std::string("\x01\x02\x03\x04\x05\x06\0\0", 8) +
 
 class PageRead : public testing::Test {
 protected:
-    HostDriver driver;
+    LoadedDriver driver;
     TempDir dir;
     std::wstring path = dir.File(L"page.bmp");
     std::string file;

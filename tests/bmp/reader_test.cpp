@@ -6,9 +6,9 @@
 #include <functional>
 #include <map>
 
-#include "support/bmp_builder.h"
 #include "support/document_fixture.h"
 #include "support/temp_dir.h"
+#include "tools/hostkit/bmp_builder.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ std::vector<std::array<uint8_t, 3>> Palette(std::initializer_list<std::array<uin
 
 class Reader : public testing::TestWithParam<ReaderCase> {
 protected:
-    HostDriver driver;
+    LoadedDriver driver;
     TempDir dir;
 };
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "driver/document_host.h"
-#include "support/bmp_builder.h"
+#include "tools/hostkit/bmp_builder.h"
 
 namespace {
 
@@ -69,14 +69,14 @@ std::vector<std::string> ChunksOf(const std::string& pixels, uint32_t chunk) {
 // A document created at path through the test table, its page open for
 // writing and the picture's tags set.
 struct WritePage {
-    const HostDriver& driver;
+    const LoadedDriver& driver;
     TestDocument document;
     PageRecord* page = nullptr;
 
-    WritePage(const HostDriver& host, const std::wstring& path, const Picture& picture)
+    WritePage(const LoadedDriver& host, const std::wstring& path, const Picture& picture)
         : driver(host),
-          document(host, MakeOptions(Ansi(path), {KEL_FORMAT_BMP, 0, 0,
-                                                    KEL_OPEN_ALLOW_CREATE | KEL_OPEN_NO_OPEN})) {
+          document(host, MakeOptions(ToAnsi(path), {KEL_FORMAT_BMP, 0, 0,
+                                                      KEL_OPEN_ALLOW_CREATE | KEL_OPEN_NO_OPEN})) {
         EXPECT_EQ(document.Open(), 0) << TestIoTrace();
         EXPECT_EQ(driver.PageOpen()(document.instance, &page, 0, KELBMP_PAGE_WRITE), 0);
         KeltList tags = driver.PageTags()(page);
@@ -103,7 +103,7 @@ struct WritePage {
 // file itself: the page's size tags and bytes, and the file byte for byte.
 void ExpectWhole(WritePage& written, const std::wstring& path, const Picture& picture,
                  const std::string& pixels) {
-    const HostDriver& driver = written.driver;
+    const LoadedDriver& driver = written.driver;
     PageRecord* page = nullptr;
     ASSERT_EQ(driver.PageOpen()(written.document.instance, &page, 0, KELBMP_PAGE_READ), 0)
         << TestIoTrace();
@@ -178,7 +178,7 @@ class WriteFaults : public testing::TestWithParam<std::tuple<Picture, FaultMode>
 TEST_P(WriteFaults, EveryFailureIsReportedAndTheRetriedFileIsWhole) {
     const Picture& picture = std::get<0>(GetParam());
     const FaultMode& mode = std::get<1>(GetParam());
-    HostDriver driver;
+    LoadedDriver driver;
     TempDir dir;
     const std::wstring path = dir.File(L"written.bmp");
     const std::string pixels = PixelsOf(picture);
@@ -311,7 +311,7 @@ bool MakeFiller(const std::wstring& path, uint64_t bytes) {
 
 class FullDisk : public testing::Test {
 protected:
-    HostDriver driver;
+    LoadedDriver driver;
     std::wstring disk = SmallDisk();
     void TearDown() override {
         if (disk.empty()) return;

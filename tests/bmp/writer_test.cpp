@@ -7,9 +7,9 @@
 #include <functional>
 #include <optional>
 
-#include "support/bmp_builder.h"
 #include "support/document_fixture.h"
 #include "support/temp_dir.h"
+#include "tools/hostkit/bmp_builder.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ struct WrittenDocument {
     DocumentFixture document;
     PageRecord* page = nullptr;
 
-    WrittenDocument(const HostDriver& driver, const std::wstring& path)
+    WrittenDocument(const LoadedDriver& driver, const std::wstring& path)
         : document(driver, path, KEL_OPEN_ALLOW_CREATE | KEL_OPEN_NO_OPEN) {
         KeltTagSetValue(KeltListFindTag(document.options, TAG_FILE_FORMAT), KEL_FORMAT_BMP);
         EXPECT_EQ(document.Open(), 0);
@@ -120,7 +120,7 @@ std::vector<std::array<uint8_t, 3>> Ramp(uint32_t entries, bool inverted) {
 
 class Writer : public testing::TestWithParam<WriterCase> {
 protected:
-    HostDriver driver;
+    LoadedDriver driver;
     TempDir dir;
 };
 
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, Writer, testing::ValuesIn(kWriterCases),
 
 class WriterEdges : public testing::Test {
 protected:
-    HostDriver driver;
+    LoadedDriver driver;
     TempDir dir;
     std::wstring path = dir.File(L"edge.bmp");
 };

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "import_patch.h"
-#include "support/host_driver.h"
+#include "tools/hostkit/loaded_driver.h"
 
 struct CapturedWarning {
     HWND owner;
@@ -40,7 +40,7 @@ inline DWORD WINAPI CountVersionSize(LPCSTR path, LPDWORD handle) {
 }
 
 struct CatalogueHost {
-    HostDriver driver;
+    LoadedDriver driver;
 
     CatalogueHost() {
         if (!PatchImport(driver.module, "MessageBoxA", reinterpret_cast<void*>(&CaptureMessageBox)))
@@ -50,23 +50,12 @@ struct CatalogueHost {
         if (!capture.versionSize)
             throw std::runtime_error("KELBMP.dll imports no GetFileVersionInfoSizeA");
     }
-
-    KelBmpGetNameProc GetName() const { return driver.At<KelBmpGetNameProc>(KELBMP_SLOT_GET_NAME); }
-    KelBmpGetFormatCountProc GetFormatCount() const {
-        return driver.At<KelBmpGetFormatCountProc>(KELBMP_SLOT_GET_FORMAT_COUNT);
-    }
-    KelBmpGetFormatNameProc GetFormatName() const {
-        return driver.At<KelBmpGetFormatNameProc>(KELBMP_SLOT_GET_FORMAT_NAME);
-    }
-    KelBmpGetFormatNameWProc GetFormatNameW() const {
-        return driver.At<KelBmpGetFormatNameWProc>(KELBMP_SLOT_GET_FORMAT_NAME_W);
-    }
 };
 
 // The one loaded driver, patched before its first catalogue call.
-inline CatalogueHost& Catalogue() {
+inline const LoadedDriver& Catalogue() {
     static CatalogueHost host;
-    return host;
+    return host.driver;
 }
 
 inline uint32_t Word(const void* address) {

@@ -10,22 +10,12 @@
 
 #include "host/keltiffn/keltiffn.h"
 #include "support/document_fixture.h"
-#include "support/host_driver.h"
 #include "support/temp_dir.h"
 #include "support/test_io_table.h"
 
 // A pointer as the 32-bit value a LONG tag carries.
 inline uint32_t AddressValue(const void* pointer) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
-}
-
-// FileName as UTF-16 text: flag 16, exactly these units set as field type 7.
-inline KeltTag AddWideName(KeltList list, const std::wstring& units) {
-    KeltTag tag = KeltTagCreate(TAG_FILE_NAME, KELT_ASCII, 0);
-    KeltListAddTag(list, tag);
-    KeltTagSetFlags(tag, KELT_FLAG_UNICODE);
-    KeltTagSetValues(tag, 0, KELT_UNICODE, static_cast<uint32_t>(units.size()), units.data());
-    return tag;
 }
 
 struct OpenValues {
@@ -55,15 +45,6 @@ inline KeltList MakeOptions(const std::string& ansiName, const OpenValues& value
     return list;
 }
 
-inline std::string Utf8Of(const std::wstring& text) {
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr,
-                                          nullptr);
-    std::string converted(bytes, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, converted.data(), bytes, nullptr, nullptr);
-    converted.resize(bytes > 0 ? bytes - 1 : 0);
-    return converted;
-}
-
 // A file of the BMP Suite, below the folder that KELBMP_CORPUS names ("g\\rgb24.bmp").
 inline std::wstring CorpusFile(const wchar_t* relative) {
     wchar_t folder[MAX_PATH] = {};
@@ -79,11 +60,11 @@ inline std::string CorpusBytes(const wchar_t* relative) {
 // table in the given form; the table forwards to the driver's built-in wide
 // table. Frees the instance, then the list.
 struct TestDocument {
-    const HostDriver& driver;
+    const LoadedDriver& driver;
     KeltList options = nullptr;
     DriverInstance* instance = nullptr;
 
-    TestDocument(const HostDriver& host, KeltList list, uint16_t version = KEL_IO_WIDE)
+    TestDocument(const LoadedDriver& host, KeltList list, uint16_t version = KEL_IO_WIDE)
         : driver(host), options(list) {
         TestIoReset(driver.BuiltInWide(), version);
         driver.New2()(&instance, options);
@@ -110,20 +91,12 @@ struct PageBytes {
     int32_t ending = 0;
 };
 
-inline PageBytes ReadWholePage(const HostDriver& driver, DriverInstance* instance,
+inline PageBytes ReadWholePage(const LoadedDriver& driver, DriverInstance* instance,
                                PageRecord* page, uint32_t chunk) {
     PageBytes result;
-    std::vector<char> buffer(chunk);
-    for (;;) {
-        const int32_t read = driver.PageRead()(page, buffer.data(), chunk);
-        if (read < 0) break;
-        if (read == 0 || static_cast<uint32_t>(read) > chunk) {
-            result.ending = read;  // neither is a way to end a page
-            return result;
-        }
-        result.bytes.append(buffer.data(), static_cast<size_t>(read));
-    }
-    result.ending = driver.Error()(instance);
+    const PageEnding end = ReadPageToEnd(driver, instance, page, chunk, result.bytes);
+    // A count of 0, or of more than asked, is no way to end a page.
+    result.ending = end.lastRead < 0 ? end.status : end.lastRead;
     return result;
 }
 

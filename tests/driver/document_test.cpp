@@ -28,14 +28,14 @@ struct OneFile {
         WriteWholeFile(path, bytes);
     }
     KeltList Options(const OpenValues& values = {}) const {
-        return MakeOptions(Ansi(path), values);
+        return MakeOptions(ToAnsi(path), values);
     }
 };
 
 OneFile GoodBmp() { return OneFile(L"good.bmp", CorpusBytes(L"g\\pal8.bmp")); }
 
 TEST(Document, OpenHandleZeroCountsAsOpenAndIsClosed) {
-    HostDriver driver;
+    LoadedDriver driver;
     const OneFile file = GoodBmp();
     TestDocument document(driver, file.Options());
     TestIoFixedHandle(0);
@@ -57,7 +57,7 @@ TEST(Document, OpenHandleZeroCountsAsOpenAndIsClosed) {
 }
 
 TEST(Document, SecondCloseClosesNothing) {
-    HostDriver driver;
+    LoadedDriver driver;
     const OneFile file = GoodBmp();
     TestDocument document(driver, file.Options());
     ASSERT_EQ(document.Open(), 0);
@@ -68,7 +68,7 @@ TEST(Document, SecondCloseClosesNothing) {
 }
 
 TEST(Document, CloseReleasesReadPagesStillOpen) {
-    HostDriver driver;
+    LoadedDriver driver;
     const OneFile file = GoodBmp();
     TestDocument document(driver, file.Options());
     ASSERT_EQ(document.Open(), 0);
@@ -94,7 +94,7 @@ TEST(Document, CloseReleasesReadPagesStillOpen) {
 }
 
 TEST(Document, FreeClosesTheOpenDocumentFirst) {
-    HostDriver driver;
+    LoadedDriver driver;
     const OneFile file = GoodBmp();
     TestDocument document(driver, file.Options());
     ASSERT_EQ(document.Open(), 0);
@@ -129,7 +129,7 @@ class RefusedStream : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedStream, StatusIsTheReadersAndTheStreamIsClosed) {
     const RefusedCase& c = GetParam();
-    HostDriver driver;
+    LoadedDriver driver;
     const OneFile file(L"refused.bmp", c.content());
     TestDocument document(driver, file.Options());
 
@@ -177,11 +177,11 @@ class FormatCode : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatCode, StoredOnlyInTheTagKnownAtCreation) {
     const FormatCase& c = GetParam();
-    HostDriver driver;
+    LoadedDriver driver;
     const OneFile file = GoodBmp();
     KeltList options = nullptr;
     KeltListCreate(&options);
-    AddNameBytes(options, Ansi(file.path) + '\0');
+    AddNameBytes(options, ToAnsi(file.path) + '\0');
     if (c.tagAtCreation) AddLongTag(options, TAG_FILE_FORMAT, c.before);
     AddOpenValues(options, {.omit = TAG_FILE_FORMAT});
     TestDocument document(driver, options);
@@ -221,7 +221,7 @@ class PageCount : public testing::TestWithParam<CountCase> {};
 
 TEST_P(PageCount, CheckAnswersAsCountForAnyPageNumber) {
     const CountCase& c = GetParam();
-    HostDriver driver;
+    LoadedDriver driver;
     const OneFile file = GoodBmp();
     const uint32_t mode = c.state == CREATED || c.state == CLOSED_AFTER_CREATING ? 0x30000 : 0;
     TestDocument document(driver, file.Options({.fileFormat = KEL_FORMAT_BMP, .openMode = mode}));
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return Named(info.param.name); });
 
 TEST(Document, PageMoveAndDeleteDoNothing) {
-    HostDriver driver;
+    LoadedDriver driver;
     const OneFile file = GoodBmp();
     TestDocument document(driver, file.Options());
     for (bool open : {false, true}) {

@@ -6,13 +6,9 @@
 #include <vector>
 
 #include "kelbmp.h"
+#include "tools/hostkit/loaded_driver.h"
 
 namespace {
-
-struct LoadedDriver {
-    HMODULE module = LoadLibraryW(L"KELBMP.dll");
-    ~LoadedDriver() { FreeLibrary(module); }
-};
 
 KelBmpEntry const kUntouched = reinterpret_cast<KelBmpEntry>(static_cast<uintptr_t>(0x5A5A5A5A));
 
@@ -26,7 +22,6 @@ class SetupExSlots : public testing::TestWithParam<SlotCountCase> {};
 
 TEST_P(SetupExSlots, WritesExactlyTheSlotsTheCountReaches) {
     LoadedDriver driver;
-    ASSERT_NE(driver.module, nullptr);
     auto setup = reinterpret_cast<KelIFSetupExProc>(GetProcAddress(driver.module, "KelIFSetupEx"));
     ASSERT_NE(setup, nullptr);
 

@@ -10,8 +10,9 @@
 #include <cstring>
 
 #include "host/keltiffn/keltiffn.h"
-#include "support/host_driver.h"
 #include "support/temp_dir.h"
+#include "tools/hostkit/loaded_driver.h"
+#include "tools/hostkit/text_conversion.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ uint32_t ValueOf(KeltTag tag) {
 }
 
 TEST(Instance, NewMakesItsOwnOptionListWithFileNameAndOpenMode) {
-    HostDriver driver;
+    LoadedDriver driver;
     DriverInstance* instance = nullptr;
     ASSERT_EQ(driver.New()(&instance), 0);
     ASSERT_NE(instance, nullptr);
@@ -46,7 +47,7 @@ TEST(Instance, NewMakesItsOwnOptionListWithFileNameAndOpenMode) {
 }
 
 TEST(Instance, HostListOutlivesTheInstanceMadeOnIt) {
-    HostDriver driver;
+    LoadedDriver driver;
     KeltList options = nullptr;
     ASSERT_EQ(KeltListCreate(&options), 0);
     KeltTag format = KeltTagCreate(TAG_FILE_FORMAT, KELT_LONG, 0);
@@ -66,7 +67,7 @@ TEST(Instance, HostListOutlivesTheInstanceMadeOnIt) {
 }
 
 TEST(Instance, ListWithoutFileFormatIsAccepted) {
-    HostDriver driver;
+    LoadedDriver driver;
     KeltList options = nullptr;
     ASSERT_EQ(KeltListCreate(&options), 0);
     DriverInstance* instance = nullptr;
@@ -82,7 +83,7 @@ SIZE_T PrivateBytes() {
 }
 
 TEST(Instance, FreeReleasesEverythingNewMade) {
-    HostDriver driver;
+    LoadedDriver driver;
     auto cycle = [&] {
         for (int i = 0; i < 20000; ++i) {
             DriverInstance* instance = nullptr;
@@ -101,7 +102,7 @@ bool SameBytes(const KelIOFns& a, const KelIOFns& b) {
 }
 
 TEST(IOTableExchange, NewInstanceAnswersWideAndNarrowBuiltInTables) {
-    HostDriver driver;
+    LoadedDriver driver;
     DriverInstance* instance = nullptr;
     ASSERT_EQ(driver.New()(&instance), 0);
     KelIOFns wide, narrow;
@@ -136,16 +137,14 @@ TEST(IOTableExchange, NewInstanceAnswersWideAndNarrowBuiltInTables) {
     const int32_t wideStream = wide.open(path.c_str(), 0, 0, nullptr, 0);
     ASSERT_GT(wideStream, 0);
     EXPECT_EQ(wide.close(wideStream), 0);
-    char ansiPath[MAX_PATH];
-    WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, ansiPath, MAX_PATH, nullptr, nullptr);
-    const int32_t narrowStream = narrow.open(ansiPath, 0, 0, nullptr, 0);
+    const int32_t narrowStream = narrow.open(ToAnsi(path).c_str(), 0, 0, nullptr, 0);
     ASSERT_GT(narrowStream, 0);
     EXPECT_EQ(narrow.close(narrowStream), 0);
     driver.Free()(instance);
 }
 
 TEST(IOTableExchange, HostTableComesBackByteForByteFromBothGetters) {
-    HostDriver driver;
+    LoadedDriver driver;
     const KelIOFns builtIn = driver.BuiltInWide();
     KelIOFns host = builtIn;
     host.version = KEL_IO_NARROW;
@@ -170,7 +169,7 @@ TEST(IOTableExchange, HostTableComesBackByteForByteFromBothGetters) {
 }
 
 TEST(IOTableExchange, BuiltInWideTableSetByTheHostStaysWide) {
-    HostDriver driver;
+    LoadedDriver driver;
     DriverInstance* instance = nullptr;
     ASSERT_EQ(driver.New()(&instance), 0);
     KelIOFns wide{};
@@ -184,7 +183,7 @@ TEST(IOTableExchange, BuiltInWideTableSetByTheHostStaysWide) {
 }
 
 TEST(IOTableExchange, LaterChangesToTheHostRecordDoNotReachTheInstance) {
-    HostDriver driver;
+    LoadedDriver driver;
     DriverInstance* instance = nullptr;
     ASSERT_EQ(driver.New()(&instance), 0);
     KelIOFns host = driver.BuiltInWide();

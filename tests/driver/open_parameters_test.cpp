@@ -50,14 +50,14 @@ class OpenFlags : public testing::TestWithParam<FlagCase> {};
 
 TEST_P(OpenFlags, LeadToTheSlotsAndStatusOfTheTable) {
     const FlagCase& c = GetParam();
-    HostDriver driver;
+    LoadedDriver driver;
     Folder folder;
     const std::wstring& path = c.exists ? folder.existing : folder.missing;
     const OpenValues values = {.fileFormat = c.fileFormat,
                                .streamParameter = kStreamParameter,
                                .baseLocation = AddressValue(kWideBase),
                                .openMode = c.openMode};
-    TestDocument document(driver, MakeOptions(Ansi(path), values));
+    TestDocument document(driver, MakeOptions(ToAnsi(path), values));
 
     EXPECT_EQ(document.Open(), c.status) << TestIoTrace();
     EXPECT_EQ(document.Error(), c.status);
@@ -72,7 +72,7 @@ TEST_P(OpenFlags, LeadToTheSlotsAndStatusOfTheTable) {
     if (c.calls == OPEN_ONLY || c.calls == OPEN_THEN_CREATE) {
         const IoCall& open = named[0];
         EXPECT_EQ(open.slot, IO_OPEN);
-        EXPECT_EQ(open.name, Utf8Of(path));
+        EXPECT_EQ(open.name, ToUtf8(path));
         EXPECT_EQ(open.second, c.fileFormat);
         EXPECT_EQ(open.third, kStreamParameter);
         EXPECT_EQ(open.base, reinterpret_cast<uintptr_t>(kWideBase));
@@ -84,7 +84,7 @@ TEST_P(OpenFlags, LeadToTheSlotsAndStatusOfTheTable) {
     if (c.calls == OPEN_THEN_CREATE || c.calls == CREATE_ONLY) {
         const IoCall& create = named.back();
         EXPECT_EQ(create.slot, IO_CREATE);
-        EXPECT_EQ(create.name, Utf8Of(path));
+        EXPECT_EQ(create.name, ToUtf8(path));
         EXPECT_EQ(create.second, KEL_FORMAT_BMP);
         EXPECT_EQ(create.third, kStreamParameter);
         EXPECT_EQ(create.fourth, AddressValue(kWideBase));
@@ -146,9 +146,9 @@ class RequiredTag : public testing::TestWithParam<MissingCase> {};
 
 TEST_P(RequiredTag, MissingFailsWithoutCallingTheTable) {
     const MissingCase& c = GetParam();
-    HostDriver driver;
+    LoadedDriver driver;
     Folder folder;
-    TestDocument document(driver, MakeOptions(Ansi(folder.existing),
+    TestDocument document(driver, MakeOptions(ToAnsi(folder.existing),
                                               {.fileFormat = c.fileFormat,
                                                .openMode = c.openMode,
                                                .omit = c.omit}));
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return Named(info.param.name); });
 
 TEST(RequiredTags, ListOfNewLacksThemUntilTheHostAddsThem) {
-    HostDriver driver;
+    LoadedDriver driver;
     Folder folder;
     TestIoReset(driver.BuiltInWide());
     DriverInstance* instance = nullptr;
@@ -186,7 +186,7 @@ TEST(RequiredTags, ListOfNewLacksThemUntilTheHostAddsThem) {
     const KelIOFns table = TestIoTable();
     driver.SetIOFns()(instance, &table);
     KeltList options = driver.DocTags()(instance);
-    const std::string name = Ansi(folder.existing) + '\0';
+    const std::string name = ToAnsi(folder.existing) + '\0';
     KeltTagSetValues(KeltListFindTag(options, TAG_FILE_NAME), 0, KELT_ASCII,
                      static_cast<uint32_t>(name.size()), name.data());
 
@@ -221,12 +221,12 @@ class UnsupportedOption : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(UnsupportedOption, NonzeroRefusesAndRecordsNothing) {
     const RefusalCase& c = GetParam();
-    HostDriver driver;
+    LoadedDriver driver;
     Folder folder;
     // A first open that fails leaves a known error in the instance: the flags
     // forbid opening, or FileName is missing.
     TestDocument document(driver,
-                          MakeOptions(Ansi(folder.existing),
+                          MakeOptions(ToAnsi(folder.existing),
                                       {.openMode = c.withFileName ? 0x20000u : 0u,
                                        .omit = c.withFileName ? 0u : uint32_t{TAG_FILE_NAME}}));
     const int32_t before = document.Open();
@@ -281,7 +281,7 @@ class FileNameForm : public testing::TestWithParam<NameCase> {};
 
 TEST_P(FileNameForm, ReachesOpenAsTheTableTakesIt) {
     const NameCase& c = GetParam();
-    HostDriver driver;
+    LoadedDriver driver;
     TempDir dir;
     const std::wstring path = dir.File(c.file);
     ASSERT_TRUE(WriteWholeFile(path, CorpusBytes(L"g\\pal1.bmp")));
@@ -290,7 +290,7 @@ TEST_P(FileNameForm, ReachesOpenAsTheTableTakesIt) {
 
     KeltList options = nullptr;
     KeltListCreate(&options);
-    const std::string ansi = Ansi(path);
+    const std::string ansi = ToAnsi(path);
     switch (c.form) {
         case ASCII_WITH_NUL: AddNameBytes(options, ansi + '\0'); break;
         case ASCII_WITHOUT_NUL: AddNameBytes(options, ansi); break;
@@ -312,9 +312,9 @@ TEST_P(FileNameForm, ReachesOpenAsTheTableTakesIt) {
     if (empty)
         expected = "";
     else if (!c.arrives)
-        expected = narrow ? ansi : Utf8Of(path);
+        expected = narrow ? ansi : ToUtf8(path);
     else
-        expected = Ansi(dir.path) + c.arrives;
+        expected = ToAnsi(dir.path) + c.arrives;
     EXPECT_EQ(opens[0].name, expected);
     EXPECT_EQ(opens[0].base, reinterpret_cast<uintptr_t>(base)) << "the base as the tag gave it";
     if (c.opens) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/hostkit/loaded_driver.h"
+
 namespace {
 
 std::string VersionString(const wchar_t* module, const char* field) {
@@ -34,8 +36,8 @@ TEST(Resources, VersionBlockDescribesTheLibrary) {
 }
 
 TEST(Resources, StringTableHoldsBannerAndStatusTexts) {
-    HMODULE module = LoadLibraryW(L"KELBMP.dll");
-    ASSERT_NE(module, nullptr);
+    const LoadedDriver driver;
+    const HMODULE module = driver.module;
     char text[256];
     ASSERT_GT(LoadStringA(module, 1, text, sizeof text), 0);
     const std::string banner = text;
@@ -48,7 +50,6 @@ TEST(Resources, StringTableHoldsBannerAndStatusTexts) {
     EXPECT_STREQ(text, "Unsupported bitmap bit depth.");
     ASSERT_GT(LoadStringA(module, 15002, text, sizeof text), 0);
     EXPECT_STREQ(text, "Unsupported bitmap color format.");
-    FreeLibrary(module);
 }
 
 }  // namespace

@@ -3,16 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include "support/bmp_builder.h"
 #include "support/document_fixture.h"
 #include "support/temp_dir.h"
+#include "tools/hostkit/bmp_builder.h"
 
 namespace {
 
 TEST(UnicodeCountMissing, Utf16NamesAreRefusedForTheLifeOfTheProcess) {
     ASSERT_EQ(GetProcAddress(GetModuleHandleA("keltiffn.dll"), "KeltTagUnicodeGetCount"), nullptr)
         << "this test runs beside a tag library without the export";
-    HostDriver driver;
+    LoadedDriver driver;
     TempDir dir;
     const std::wstring path = dir.File(L"name.bmp");
     ASSERT_TRUE(WriteWholeFile(path, BmpImage{}.Bytes()));

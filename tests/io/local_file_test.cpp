@@ -6,8 +6,9 @@
 
 #include <string>
 
-#include "support/host_driver.h"
 #include "support/temp_dir.h"
+#include "tools/hostkit/loaded_driver.h"
+#include "tools/hostkit/text_conversion.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ bool OthersCanOpen(const std::wstring& path, DWORD access, DWORD share) {
 
 class LocalFile : public testing::Test {
 protected:
-    HostDriver driver;
+    LoadedDriver driver;
     KelIOFns io = driver.BuiltInWide();
     TempDir dir;
 
@@ -312,13 +313,12 @@ TEST_F(LocalFile, NarrowTableServesAnsiNames) {
     driver.Free()(instance);
 
     const std::wstring path = FileWith(L"caf\u00e9.bin", "ansi");
-    char ansi[MAX_PATH];
-    WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, ansi, MAX_PATH, nullptr, nullptr);
-    const int32_t stream = narrow.open(ansi, 0, 0, "C:\\base\\", 0);
+    const std::string ansi = ToAnsi(path);
+    const int32_t stream = narrow.open(ansi.c_str(), 0, 0, "C:\\base\\", 0);
     ASSERT_GT(stream, 0);
     EXPECT_EQ(narrow.close(stream), 0);
 
-    const std::string created = std::string(ansi) + ".new";
+    const std::string created = ansi + ".new";
     const int32_t made = narrow.create(created.c_str(), 0, 0, 0, 0);
     ASSERT_GT(made, 0);
     EXPECT_EQ(narrow.close(made), 0);

@@ -13,6 +13,7 @@
 #include "tools/bmptool/colour_table.h"
 #include "tools/bmptool/page_copy.h"
 #include "tools/bmptool/pnm_reader.h"
+#include "tools/bmptool/ppm_decoder.h"
 #include "tools/bmptool/run_length.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/bmptool/ppm_decoder.h"
+#include "tools/bmptool/rgb_picture.h"
 
 typedef std::array<uint8_t, 3> Rgb;  // red, green, blue
 

@@ -8,15 +8,18 @@
 #include "tools/bmptool/page_reader.h"
 #include "tools/bmptool/page_report.h"
 #include "tools/bmptool/ppm_decoder.h"
-#include "tools/bmptool/text.h"
+#include "tools/bmptool/refusal.h"
+#include "tools/bmptool/whole_file.h"
+#include "tools/hostkit/status_text.h"
+#include "tools/hostkit/text_conversion.h"
 
 namespace {
 
 // Reads the page; on a refusal reports it and returns false.
-bool ReadOrRefuse(const DriverHost& host, const std::string& name, PageReading& reading) {
-    reading = ReadPage(host, ToUtf16(name));
+bool ReadOrRefuse(const LoadedDriver& driver, const std::string& name, PageReading& reading) {
+    reading = ReadPage(driver, ToUtf16(name));
     if (reading.status == 0) return true;
-    Refuse(name, std::string(reading.failedStep) + ": " + StatusText(host, reading.status));
+    Refuse(name, FailedCallText(reading.failedStep, reading.status, driver.module));
     return false;
 }
 
@@ -29,33 +32,34 @@ bool WriteOrRefuse(const std::string& name, const std::string& path,
 
 }  // namespace
 
-int RunInfo(const DriverHost& host, const std::vector<std::string>& names, bool json) {
+int RunInfo(const LoadedDriver& driver, const std::vector<std::string>& names, bool json) {
     int exitStatus = 0;
     for (const std::string& name : names) {
-        const PageReading reading = ReadPage(host, ToUtf16(name));
+        const PageReading reading = ReadPage(driver, ToUtf16(name));
         if (reading.status != 0) exitStatus = 1;
-        const std::string text = json ? PageJson(name, reading) + "\n" : DescribePage(host, name, reading);
+        const std::string text =
+            json ? PageJson(name, reading) + "\n" : DescribePage(driver, name, reading);
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
     }
     return exitStatus;
 }
 
-int RunRaw(const DriverHost& host, const OutputJobs& jobs) {
+int RunRaw(const LoadedDriver& driver, const OutputJobs& jobs) {
     int exitStatus = 0;
     for (const auto& [name, path] : jobs) {
         PageReading reading;
-        if (!ReadOrRefuse(host, name, reading) || !WriteOrRefuse(name, path, reading.data))
+        if (!ReadOrRefuse(driver, name, reading) || !WriteOrRefuse(name, path, reading.data))
             exitStatus = 1;
     }
     return exitStatus;
 }
 
-int RunToPnm(const DriverHost& host, const OutputJobs& jobs) {
+int RunToPnm(const LoadedDriver& driver, const OutputJobs& jobs) {
     int exitStatus = 0;
     for (const auto& [name, path] : jobs) {
         PageReading reading;
-        if (!ReadOrRefuse(host, name, reading)) {
+        if (!ReadOrRefuse(driver, name, reading)) {
             exitStatus = 1;
             continue;
         }

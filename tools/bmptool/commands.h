@@ -8,16 +8,16 @@
 #include <utility>
 #include <vector>
 
-#include "tools/bmptool/driver_host.h"
+#include "tools/hostkit/loaded_driver.h"
 
 // A document name and the file its output goes to.
 typedef std::vector<std::pair<std::string, std::string>> OutputJobs;
 
 // Prints each page's description, or with json one JSON line per name.
-int RunInfo(const DriverHost& host, const std::vector<std::string>& names, bool json);
+int RunInfo(const LoadedDriver& driver, const std::vector<std::string>& names, bool json);
 
 // Writes each page's delivered bytes to its output file.
-int RunRaw(const DriverHost& host, const OutputJobs& jobs);
+int RunRaw(const LoadedDriver& driver, const OutputJobs& jobs);
 
 // Writes each page as a binary PPM to its output file.
-int RunToPnm(const DriverHost& host, const OutputJobs& jobs);
+int RunToPnm(const LoadedDriver& driver, const OutputJobs& jobs);

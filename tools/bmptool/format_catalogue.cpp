@@ -36,17 +36,17 @@ bool SameText(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-Catalogue ReadCatalogue(const DriverHost& host) {
+Catalogue ReadCatalogue(const LoadedDriver& driver) {
     Catalogue catalogue;
     uint16_t count = 0;
     const int32_t counted =
-        DriverEntry<KelBmpGetFormatCountProc>(host, KELBMP_SLOT_GET_FORMAT_COUNT)(0, 0, &count);
+        driver.GetFormatCount()(0, 0, &count);
     if (counted != 0 || count == 0) {
         catalogue.status = counted != 0 ? counted : ERR_NOT_AVAILABLE;
         catalogue.failedStep = "KelBmpGetFormatCount";
         return catalogue;
     }
-    auto name = DriverEntry<KelBmpGetFormatNameProc>(host, KELBMP_SLOT_GET_FORMAT_NAME);
+    auto name = driver.GetFormatName();
     for (uint32_t number = 0; number < count; ++number) {
         CatalogueEntry entry;
         std::vector<char> text(kNameUnits, '\0');

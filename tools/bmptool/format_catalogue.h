@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/bmptool/driver_host.h"
+#include "tools/hostkit/loaded_driver.h"
 
 struct CatalogueEntry {
     std::string name;  // as the catalogue gives it: "Windows Bitmap (*.BMP) - 8 bit Palette - RLE"
@@ -30,7 +30,7 @@ struct Catalogue {
 // counts no entries (also what a tag library too old for the driver gives),
 // or the status of the KelBmpGetFormatName call that failed; the entries
 // read before a failure are kept.
-Catalogue ReadCatalogue(const DriverHost& host);
+Catalogue ReadCatalogue(const LoadedDriver& driver);
 
 // The entry of that sub-format and compression, names compared without
 // regard to ASCII letter case; null when there is none.

@@ -10,11 +10,14 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <memory>
+#include <stdexcept>
 
 #include "tools/bmptool/commands.h"
-#include "tools/bmptool/driver_host.h"
-#include "tools/bmptool/text.h"
+#include "tools/bmptool/output_path.h"
 #include "tools/bmptool/write_commands.h"
+#include "tools/hostkit/loaded_driver.h"
+#include "tools/hostkit/text_conversion.h"
 
 namespace {
 
@@ -101,25 +104,26 @@ int wmain(int argc, wchar_t** wargv) {
         return 2;
     }
 
-    DriverHost host;
-    if (uint32_t error = LoadDriver(host)) {
-        std::fprintf(stderr, "bmptool: KELBMP.dll could not be loaded (Windows error %lu)\n",
-                     static_cast<unsigned long>(error));
+    std::unique_ptr<LoadedDriver> loaded;
+    try {
+        loaded = std::make_unique<LoadedDriver>();
+    } catch (const std::runtime_error& error) {
+        std::fprintf(stderr, "bmptool: %s\n", error.what());
         return 1;
     }
+    const LoadedDriver& driver = *loaded;
     int status;
     if (info->parsed())
-        status = RunInfo(host, infoNames, json);
+        status = RunInfo(driver, infoNames, json);
     else if (raw.app->parsed())
-        status = RunRaw(host, jobs);
+        status = RunRaw(driver, jobs);
     else if (topnm.app->parsed())
-        status = RunToPnm(host, jobs);
+        status = RunToPnm(driver, jobs);
     else if (formats->parsed())
-        status = RunFormats(host, presets);
+        status = RunFormats(driver, presets);
     else if (frompnm.app->parsed())
-        status = RunFromPnm(host, jobs, fromPnm);
+        status = RunFromPnm(driver, jobs, fromPnm);
     else
-        status = RunCopy(host, jobs);
-    UnloadDriver(host);
+        status = RunCopy(driver, jobs);
     return status;
 }

@@ -1,6 +1,8 @@
 // Reading the page tags bmptool needs out of a tag dump.
 #include "tools/bmptool/page_layout.h"
 
+#include "tools/hostkit/row_stride.h"
+
 namespace {
 
 uint32_t First(const std::vector<TagEntry>& tags, uint32_t number) {
@@ -36,8 +38,7 @@ PageLayout LayoutFromTags(const std::vector<TagEntry>& tags) {
 }
 
 uint64_t RowStride(const PageLayout& layout) {
-    const uint64_t bitsPerPixel = uint64_t{layout.bitsPerSample} * layout.samplesPerPixel;
-    return ((bitsPerPixel * layout.width + 7) / 8 + 3) / 4 * 4;
+    return RowStride(uint64_t{layout.bitsPerSample} * layout.samplesPerPixel, layout.width);
 }
 
 std::string CheckRowBytes(const PageLayout& layout, uint64_t available) {

@@ -27,8 +27,8 @@ struct PageLayout {
 // a ColorMap the map is empty, without both resolutions hasResolution is false.
 PageLayout LayoutFromTags(const std::vector<TagEntry>& tags);
 
-// Bytes per row of the uncompressed rows: the bits of a row rounded to
-// bytes, then up to 4 bytes.
+// Bytes per row of the uncompressed rows at the layout's bits per pixel
+// (row_stride.h's rule).
 uint64_t RowStride(const PageLayout& layout);
 
 // A refusal ("pixel data ends early: N of M bytes") when available bytes are

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/bmptool/driver_host.h"
 #include "tools/bmptool/tag_dump.h"
+#include "tools/hostkit/loaded_driver.h"
 
 struct PageReading {
     int32_t status = 0;  // 0, or the status of the operation that failed
@@ -24,4 +24,4 @@ struct PageReading {
 // KelBmpPageOpen returned, ERR_NO_SUCH_PAGE when the document counts no page,
 // the error KelBmpPageRead recorded, or ERR_NO_MEMORY when the option list
 // could not be built. Tags and data gathered before a failure are kept.
-PageReading ReadPage(const DriverHost& host, const std::wstring& name);
+PageReading ReadPage(const LoadedDriver& driver, const std::wstring& name);

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/bmptool/page_layout.h"
+#include "tools/hostkit/status_text.h"
 
 namespace {
 
@@ -47,9 +48,9 @@ std::string Line(const char* label, const std::string& text) {
 
 }  // namespace
 
-std::string DescribePage(const DriverHost& host, const std::string& name,
+std::string DescribePage(const LoadedDriver& driver, const std::string& name,
                          const PageReading& reading) {
-    if (reading.status != 0) return name + ": " + StatusText(host, reading.status) + "\n";
+    if (reading.status != 0) return name + ": " + StatusText(reading.status, driver.module) + "\n";
     const PageLayout layout = LayoutFromTags(reading.tags);
     auto coded = [](uint32_t code, const char* meaning) {
         return std::to_string(code) + " (" + meaning + ")";

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "tools/bmptool/driver_host.h"
 #include "tools/bmptool/page_reader.h"
+#include "tools/hostkit/loaded_driver.h"
 
 // Lines describing the page read as name (size, bits per sample, samples per
 // pixel, photometric, compression, orientation, resolution, colour map size,
 // pixel byte count), or for a refusal the line "name: STATUS (CODE): meaning".
 // Ends with a newline.
-std::string DescribePage(const DriverHost& host, const std::string& name,
+std::string DescribePage(const LoadedDriver& driver, const std::string& name,
                          const PageReading& reading);
 
 // One line of JSON, no newline: {"name", "status": 0, "pageCount", "tags":

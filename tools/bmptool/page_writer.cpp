@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "host/keltiffn/keltiffn.h"
-#include "tools/bmptool/option_list.h"
+#include "tools/hostkit/option_list.h"
 
 namespace {
 
@@ -41,9 +41,9 @@ int32_t SetTags(KeltList tags, const PageToWrite& page, uint32_t& refused) {
 }
 
 // Hands the data over; 0, or the error KelBmpPageWrite recorded.
-int32_t WriteData(const DriverHost& host, DriverInstance* instance, PageRecord* record,
+int32_t WriteData(const LoadedDriver& driver, DriverInstance* instance, PageRecord* record,
                   const PageToWrite& page) {
-    auto write = DriverEntry<KelBmpPageWriteProc>(host, KELBMP_SLOT_PAGE_WRITE);
+    auto write = driver.PageWrite();
     std::vector<size_t> ends = page.chunkEnds;
     if (ends.empty() || ends.back() != page.data.size()) ends.push_back(page.data.size());
     size_t start = 0;
@@ -51,15 +51,25 @@ int32_t WriteData(const DriverHost& host, DriverInstance* instance, PageRecord* 
         if (end < start || end > page.data.size()) continue;
         const auto count = static_cast<uint32_t>(end - start);
         if (write(record, page.data.data() + start, count) != static_cast<int32_t>(count))
-            return DriverEntry<KelBmpErrorProc>(host, KELBMP_SLOT_ERROR)(instance);
+            return driver.Error()(instance);
         start = end;
     }
     return 0;
 }
 
+// Removes the document name that was created but not finished, through the
+// instance's own I/O table (bmptool installs none, so the driver's wide one):
+// the name is the table's to resolve, and need not be a local file.
+void RemoveUnfinished(const LoadedDriver& driver, DriverInstance* instance,
+                      const std::wstring& name) {
+    KelIOFns table{};
+    if (driver.GetIOFnsW()(instance, &table) == 0 && table.remove) table.remove(name.c_str(), 0);
+}
+
 }  // namespace
 
-PageWriting WritePage(const DriverHost& host, const std::wstring& name, const PageToWrite& page) {
+PageWriting WritePage(const LoadedDriver& driver, const std::wstring& name,
+                      const PageToWrite& page) {
     PageWriting writing;
     auto fail = [&](std::string step, int32_t status) {
         writing.failedStep = std::move(step);
@@ -71,37 +81,33 @@ PageWriting WritePage(const DriverHost& host, const std::wstring& name, const Pa
         return writing;
     }
     DriverInstance* instance = nullptr;
-    if (int32_t status = DriverEntry<KelBmpNew2Proc>(host, KELBMP_SLOT_NEW2)(&instance, options)) {
+    if (int32_t status = driver.New2()(&instance, options)) {
         fail("KelBmpNew2", status);
         KeltListFree(options);
         return writing;
     }
-    bool created = false;
-    if (int32_t status = DriverEntry<KelBmpDocOpenProc>(host, KELBMP_SLOT_DOC_OPEN)(instance)) {
+    if (int32_t status = driver.DocOpen()(instance)) {
         fail("KelBmpDocOpen", status);
     } else {
-        created = true;
         PageRecord* record = nullptr;
-        if (int32_t status = DriverEntry<KelBmpPageOpenProc>(host, KELBMP_SLOT_PAGE_OPEN)(
-                instance, &record, 0, KELBMP_PAGE_WRITE)) {
+        if (int32_t status = driver.PageOpen()(instance, &record, 0, KELBMP_PAGE_WRITE)) {
             fail("KelBmpPageOpen", status);
         } else {
-            KeltList tags = DriverEntry<KelBmpPageTagsProc>(host, KELBMP_SLOT_PAGE_TAGS)(record);
+            KeltList tags = driver.PageTags()(record);
             uint32_t refused = 0;
             if (int32_t status = SetTags(tags, page, refused)) {
                 fail("page tag " + std::to_string(refused), status);
-            } else if (int32_t status = WriteData(host, instance, record, page)) {
+            } else if (int32_t status = WriteData(driver, instance, record, page)) {
                 fail("KelBmpPageWrite", status);
             }
             // Only closing releases a written page, finished or not.
-            const int32_t closed =
-                DriverEntry<KelBmpPageCloseProc>(host, KELBMP_SLOT_PAGE_CLOSE)(record);
+            const int32_t closed = driver.PageClose()(record);
             if (closed != 0 && writing.status == 0) fail("KelBmpPageClose", closed);
         }
-        DriverEntry<KelBmpDocCloseProc>(host, KELBMP_SLOT_DOC_CLOSE)(instance);
+        driver.DocClose()(instance);
+        if (writing.status != 0) RemoveUnfinished(driver, instance, name);
     }
-    DriverEntry<KelBmpFreeProc>(host, KELBMP_SLOT_FREE)(instance);
+    driver.Free()(instance);
     KeltListFree(options);
-    if (created && writing.status != 0) DeleteFileW(name.c_str());
     return writing;
 }

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/bmptool/driver_host.h"
 #include "tools/bmptool/page_to_write.h"
+#include "tools/hostkit/loaded_driver.h"
 
 struct PageWriting {
     int32_t status = 0;      // 0, or the status of the operation that failed
@@ -22,5 +22,6 @@ struct PageWriting {
 // KelBmpPageClose returned, the tag library's status for a value it refused
 // (ERR_INVALID_ARGUMENT when the page lacks the tag), the error
 // KelBmpPageWrite recorded, or ERR_NO_MEMORY when the option list could not
-// be built. A document that was created but not finished is removed again.
-PageWriting WritePage(const DriverHost& host, const std::wstring& name, const PageToWrite& page);
+// be built. A document that was created but not finished is removed again
+// through the instance's I/O table.
+PageWriting WritePage(const LoadedDriver& driver, const std::wstring& name, const PageToWrite& page);

@@ -7,6 +7,7 @@
 #include "kelbmp_tags.h"
 #include "tools/bmptool/colour_table.h"
 #include "tools/bmptool/run_length.h"
+#include "tools/hostkit/row_stride.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::string Describe(const PixelFormat& format) {
 }
 
 void BgrRows(const RgbPicture& picture, EncodedPicture& out) {
-    const size_t stride = (size_t{picture.width} * 3 + 3) / 4 * 4;
+    const auto stride = static_cast<size_t>(RowStride(24, picture.width));
     out.data.assign(stride * picture.height, 0);
     for (uint32_t y = 0; y < picture.height; ++y) {
         uint8_t* row = out.data.data() + stride * (picture.height - 1 - y);
@@ -74,7 +75,7 @@ std::vector<uint16_t> ColorMapOf(const std::vector<Rgb>& entries) {
 // The rows of indices packed at bits per pixel, bottom row first, each
 // padded to a multiple of 4 bytes.
 void PackIndexRows(const IndexPicture& picture, uint32_t bits, EncodedPicture& out) {
-    const size_t stride = ((size_t{picture.width} * bits + 7) / 8 + 3) / 4 * 4;
+    const auto stride = static_cast<size_t>(RowStride(bits, picture.width));
     out.data.assign(stride * picture.height, 0);
     out.rowEnds.clear();
     for (uint32_t y = 0; y < picture.height; ++y) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/bmptool/ppm_decoder.h"
+#include "tools/bmptool/rgb_picture.h"
 
 // The pixel format of a page to write, as its tags state it.
 struct PixelFormat {

@@ -1,6 +1,8 @@
 // The PNM header parser and the three raster layouts.
 #include "tools/bmptool/pnm_reader.h"
 
+#include "tools/bmptool/ppm_decoder.h"
+
 namespace {
 
 bool IsSpace(uint8_t c) {

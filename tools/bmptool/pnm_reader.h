@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "tools/bmptool/ppm_decoder.h"
+#include "tools/bmptool/rgb_picture.h"
 
 struct PnmReading {
     std::string refusal;  // empty when picture holds the file's first image

@@ -9,12 +9,7 @@
 #include <vector>
 
 #include "tools/bmptool/page_layout.h"
-
-struct RgbPicture {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint8_t> rgb;  // width * height pixels, R G B each, top row first
-};
+#include "tools/bmptool/rgb_picture.h"
 
 struct DecodeResult {
     std::string refusal;  // empty when picture holds the page

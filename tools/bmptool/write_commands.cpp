@@ -12,7 +12,10 @@
 #include "tools/bmptool/page_writer.h"
 #include "tools/bmptool/picture_encoder.h"
 #include "tools/bmptool/pnm_reader.h"
-#include "tools/bmptool/text.h"
+#include "tools/bmptool/refusal.h"
+#include "tools/bmptool/whole_file.h"
+#include "tools/hostkit/status_text.h"
+#include "tools/hostkit/text_conversion.h"
 
 namespace {
 
@@ -23,10 +26,10 @@ void Print(const std::string& text) {
     std::fflush(stdout);
 }
 
-bool ReadCatalogueOrRefuse(const DriverHost& host, Catalogue& catalogue) {
-    catalogue = ReadCatalogue(host);
+bool ReadCatalogueOrRefuse(const LoadedDriver& driver, Catalogue& catalogue) {
+    catalogue = ReadCatalogue(driver);
     if (catalogue.status == 0) return true;
-    Refuse("format catalogue", catalogue.failedStep + ": " + StatusText(host, catalogue.status));
+    Refuse("format catalogue", FailedCallText(catalogue.failedStep, catalogue.status, driver.module));
     return false;
 }
 
@@ -67,17 +70,17 @@ bool FormatOfPresets(const KelTagPresetList& presets, ChosenFormat& chosen, uint
     return true;
 }
 
-bool WriteOrRefuse(const DriverHost& host, const std::string& name, const std::string& path,
+bool WriteOrRefuse(const LoadedDriver& driver, const std::string& name, const std::string& path,
                    const PageToWrite& page) {
-    const PageWriting writing = WritePage(host, ToUtf16(path), page);
+    const PageWriting writing = WritePage(driver, ToUtf16(path), page);
     if (writing.status == 0) return true;
-    Refuse(name, path + ": " + writing.failedStep + ": " + StatusText(host, writing.status));
+    Refuse(name, path + ": " + FailedCallText(writing.failedStep, writing.status, driver.module));
     return false;
 }
 
 // Writes the PNM picture name as the BMP file path; false after reporting a
 // refusal.
-bool ConvertOrRefuse(const DriverHost& host, const std::string& name, const std::string& path,
+bool ConvertOrRefuse(const LoadedDriver& driver, const std::string& name, const std::string& path,
                      const ChosenFormat& chosen, uint32_t dpi) {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(name, bytes)) {
@@ -107,14 +110,14 @@ bool ConvertOrRefuse(const DriverHost& host, const std::string& name, const std:
     page.colorMap = std::move(encoded.colorMap);
     page.chunkEnds = ChunksOfRows(encoded.rowEnds, kRowsPerChunk);
     page.data = std::move(encoded.data);
-    return WriteOrRefuse(host, name, path, page);
+    return WriteOrRefuse(driver, name, path, page);
 }
 
 }  // namespace
 
-int RunFormats(const DriverHost& host, bool presets) {
+int RunFormats(const LoadedDriver& driver, bool presets) {
     Catalogue catalogue;
-    if (!ReadCatalogueOrRefuse(host, catalogue)) return 1;
+    if (!ReadCatalogueOrRefuse(driver, catalogue)) return 1;
     std::string text;
     const std::vector<CatalogueEntry>& entries = catalogue.entries;
     for (size_t first = 0; first < entries.size();) {
@@ -139,9 +142,9 @@ int RunFormats(const DriverHost& host, bool presets) {
     return 0;
 }
 
-int RunFromPnm(const DriverHost& host, const OutputJobs& jobs, const FromPnmOptions& options) {
+int RunFromPnm(const LoadedDriver& driver, const OutputJobs& jobs, const FromPnmOptions& options) {
     Catalogue catalogue;
-    if (!ReadCatalogueOrRefuse(host, catalogue)) return 1;
+    if (!ReadCatalogueOrRefuse(driver, catalogue)) return 1;
     const CatalogueEntry* entry =
         FindCatalogueEntry(catalogue, options.subFormat, options.compression);
     if (!entry) {
@@ -164,16 +167,16 @@ int RunFromPnm(const DriverHost& host, const OutputJobs& jobs, const FromPnmOpti
     }
     int exitStatus = 0;
     for (const auto& [name, path] : jobs)
-        if (!ConvertOrRefuse(host, name, path, chosen, options.dpi)) exitStatus = 1;
+        if (!ConvertOrRefuse(driver, name, path, chosen, options.dpi)) exitStatus = 1;
     return exitStatus;
 }
 
-int RunCopy(const DriverHost& host, const OutputJobs& jobs) {
+int RunCopy(const LoadedDriver& driver, const OutputJobs& jobs) {
     int exitStatus = 0;
     for (const auto& [name, path] : jobs) {
-        const PageReading reading = ReadPage(host, ToUtf16(name));
+        const PageReading reading = ReadPage(driver, ToUtf16(name));
         if (reading.status != 0) {
-            Refuse(name, std::string(reading.failedStep) + ": " + StatusText(host, reading.status));
+            Refuse(name, FailedCallText(reading.failedStep, reading.status, driver.module));
             exitStatus = 1;
             continue;
         }
@@ -181,7 +184,7 @@ int RunCopy(const DriverHost& host, const OutputJobs& jobs) {
         if (!copy.refusal.empty()) {
             Refuse(name, "cannot copy: " + copy.refusal);
             exitStatus = 1;
-        } else if (!WriteOrRefuse(host, name, path, copy.page)) {
+        } else if (!WriteOrRefuse(driver, name, path, copy.page)) {
             exitStatus = 1;
         }
     }

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "tools/bmptool/commands.h"
-#include "tools/bmptool/driver_host.h"
+#include "tools/hostkit/loaded_driver.h"
 
 // Prints the catalogue: each format's name, then one line per sub-format with
 // its compressions; with presets also each entry's preset tags.
-int RunFormats(const DriverHost& host, bool presets);
+int RunFormats(const LoadedDriver& driver, bool presets);
 
 struct FromPnmOptions {
     std::string subFormat;
@@ -22,7 +22,7 @@ struct FromPnmOptions {
 };
 
 // Converts each PNM picture to a BMP file of the chosen catalogue entry.
-int RunFromPnm(const DriverHost& host, const OutputJobs& jobs, const FromPnmOptions& options);
+int RunFromPnm(const LoadedDriver& driver, const OutputJobs& jobs, const FromPnmOptions& options);
 
 // Writes each BMP document the driver reads as a new file.
-int RunCopy(const DriverHost& host, const OutputJobs& jobs);
+int RunCopy(const LoadedDriver& driver, const OutputJobs& jobs);

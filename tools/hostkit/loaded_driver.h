@@ -1,29 +1,29 @@
-// Loads KELBMP.dll the way the toolkit's host does: LoadLibrary, then
-// KelIFSetupEx for the whole entry table. Tests call the driver through it.
+// KELBMP.dll loaded the way the toolkit's host loads it: LoadLibrary, then
+// KelIFSetupEx for the whole entry table. Every host program here calls the
+// driver through this one record.
 #pragma once
 
 #include <windows.h>
 
-#include <stdexcept>
+#include <cstdint>
 
 #include "kelbmp.h"
 
-struct HostDriver {
+struct LoadedDriver {
     HMODULE module = nullptr;
-    uint32_t version = 0;
+    uint32_t version = 0;  // what KelIFSetupEx reported
     KelBmpEntry slots[KELBMP_SLOT_COUNT] = {};
 
-    HostDriver() {
-        module = LoadLibraryW(L"KELBMP.dll");
-        if (!module) throw std::runtime_error("KELBMP.dll did not load");
-        auto setup = reinterpret_cast<KelIFSetupExProc>(GetProcAddress(module, "KelIFSetupEx"));
-        if (!setup) throw std::runtime_error("KelIFSetupEx is not exported");
-        setup(&version, slots, KELBMP_SLOT_COUNT);
-    }
-    HostDriver(const HostDriver&) = delete;
-    HostDriver& operator=(const HostDriver&) = delete;
-    ~HostDriver() { FreeLibrary(module); }
+    // Loads KELBMP.dll from the program's search path and fills the entry
+    // table. Throws std::runtime_error, "KELBMP.dll could not be loaded
+    // (Windows error N)", with LoadLibrary's error, or ERROR_PROC_NOT_FOUND
+    // when the module exports no KelIFSetupEx.
+    LoadedDriver();
+    LoadedDriver(const LoadedDriver&) = delete;
+    LoadedDriver& operator=(const LoadedDriver&) = delete;
+    ~LoadedDriver();
 
+    // The table entry of slot, cast to its function type.
     template <typename Proc>
     Proc At(KelBmpSlot slot) const {
         return reinterpret_cast<Proc>(slots[slot]);
@@ -63,6 +63,16 @@ struct HostDriver {
     KelBmpPageGetDataProc PageGetData() const {
         return At<KelBmpPageGetDataProc>(KELBMP_SLOT_PAGE_GET_DATA);
     }
+    KelBmpGetNameProc GetName() const { return At<KelBmpGetNameProc>(KELBMP_SLOT_GET_NAME); }
+    KelBmpGetFormatCountProc GetFormatCount() const {
+        return At<KelBmpGetFormatCountProc>(KELBMP_SLOT_GET_FORMAT_COUNT);
+    }
+    KelBmpGetFormatNameProc GetFormatName() const {
+        return At<KelBmpGetFormatNameProc>(KELBMP_SLOT_GET_FORMAT_NAME);
+    }
+    KelBmpGetFormatNameWProc GetFormatNameW() const {
+        return At<KelBmpGetFormatNameWProc>(KELBMP_SLOT_GET_FORMAT_NAME_W);
+    }
     KelBmpSetIOFnsProc SetIOFns() const { return At<KelBmpSetIOFnsProc>(KELBMP_SLOT_SET_IO_FNS); }
     KelBmpGetIOFnsProc GetIOFns() const { return At<KelBmpGetIOFnsProc>(KELBMP_SLOT_GET_IO_FNS); }
     KelBmpGetIOFnsWProc GetIOFnsW() const {
@@ -73,12 +83,5 @@ struct HostDriver {
     }
 
     // The built-in wide table, as a new instance holds it.
-    KelIOFns BuiltInWide() const {
-        DriverInstance* instance = nullptr;
-        New2()(&instance, nullptr);
-        KelIOFns table{};
-        GetIOFnsW()(instance, &table);
-        Free()(instance);
-        return table;
-    }
+    KelIOFns BuiltInWide() const;
 };

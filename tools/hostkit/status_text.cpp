@@ -1,0 +1,33 @@
+// Status names and texts for host programs.
+#include "tools/hostkit/status_text.h"
+
+#include "kelbmp_status.h"
+
+namespace {
+
+// Success is no status of the table's, but a host prints it beside them.
+constexpr KelBmpStatusInfo kSuccess = {0, "OK", "success"};
+constexpr KelBmpStatusInfo kUnknown = {0, "ERR_UNKNOWN", "status not known to the driver"};
+
+const KelBmpStatusInfo& RowOf(int32_t code) {
+    if (code == 0) return kSuccess;
+    const KelBmpStatusInfo* row = KelBmpFindStatus(code);
+    return row ? *row : kUnknown;
+}
+
+}  // namespace
+
+std::string StatusName(int32_t code) { return RowOf(code).name; }
+
+std::string StatusText(int32_t code, HMODULE module) {
+    std::string meaning = RowOf(code).meaning;
+    if (module && (code == ERR_BMP_BIT_DEPTH || code == ERR_BMP_COLOR_FORMAT)) {
+        char text[256] = {};
+        if (LoadStringA(module, static_cast<UINT>(-code), text, sizeof text) > 0) meaning = text;
+    }
+    return StatusName(code) + " (" + std::to_string(code) + "): " + meaning;
+}
+
+std::string FailedCallText(const std::string& call, int32_t code, HMODULE module) {
+    return call + ": " + StatusText(code, module);
+}
