@@ -31,6 +31,13 @@ if(NOT wine_env_lines)
 endif()
 string(REPLACE "@BUILD@" "${CMAKE_BINARY_DIR}" KELBMP_WINE_ENV "${wine_env_lines}")
 
+# kelbmp_windows_path(out path): the absolute Unix path as programs under
+# Wine see it, Z:\ followed by the path with backslashes.
+function(kelbmp_windows_path out path)
+  string(REPLACE "/" "\\" windows "Z:${path}")
+  set(${out} "${windows}" PARENT_SCOPE)
+endfunction()
+
 # An import library made from a .def file (for binding by ordinal).
 function(kelbmp_import_library target def dll)
   set(lib ${CMAKE_BINARY_DIR}/lib/lib${target}.a)
