@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "driver/document_host.h"
+#include "support/fault_runner.h"
 
 namespace {
 
@@ -31,15 +32,7 @@ const FaultFile kFiles[] = {
     {"pal8_core_header", L"g\\pal8os2.bmp"},
 };
 
-struct FaultMode {
-    const char* name;
-    uint32_t slots;
-    FaultKind kind;
-    int32_t status;
-    bool persistent;
-};
-
-const FaultMode kModes[] = {
+const FaultCase kFaults[] = {
     {"read_fails_once", IO_READ, FAULT_STATUS, ERR_READ_FAILED, false},
     {"read_fails_from_nth", IO_READ, FAULT_STATUS, ERR_READ_FAILED, true},
     {"read_short_once", IO_READ, FAULT_SHORT_READ, 0, false},
@@ -95,27 +88,24 @@ void ExpectGoodRead(const HostDriver& driver, const TestDocument& document,
     EXPECT_EQ(document.Close(), 0);
 }
 
-class FailingTable : public testing::TestWithParam<std::tuple<FaultFile, FaultMode>> {};
+class FailingTable : public testing::TestWithParam<std::tuple<FaultFile, FaultCase>> {};
 
 TEST_P(FailingTable, EveryFailureEndsCleanlyAndTheInstanceReadsOnAfterIt) {
     const FaultFile& source = std::get<0>(GetParam());
-    const FaultMode& mode = std::get<1>(GetParam());
+    const FaultCase& faultCase = std::get<1>(GetParam());
     HostDriver driver;
     const std::wstring path = CorpusFile(source.corpus);
     const std::string file = ReadWholeFile(path);
     ASSERT_GT(file.size(), 54u) << "KELBMP_CORPUS must name the BMP Suite folder";
     const std::string pixels = PixelBytes(file);
 
-    uint32_t nth = 1;
-    for (;; ++nth) {
-        ASSERT_LT(nth, 5000u) << "faults keep coming";
-        SCOPED_TRACE("fault at call " + std::to_string(nth));
+    FailEachCallInTurn(faultCase, [&](const FaultPlan& plan) {
         TestDocument document(driver, MakeOptions(Ansi(path)));
-        TestIoFault({mode.slots, nth, mode.persistent, mode.kind, mode.status});
+        TestIoFault(plan);
 
         std::set<int32_t> allowed = {ERR_SHORT_READ, ERR_SEEK_FAILED};
         const int32_t opened = document.Open();
-        if (InjectedInto(IO_OPEN)) allowed.insert(mode.status);
+        if (InjectedInto(IO_OPEN)) allowed.insert(plan.status);
         bool complete = false;
         if (opened != 0) {
             EXPECT_TRUE(allowed.count(opened)) << opened << " not in " << Statuses(allowed)
@@ -150,9 +140,7 @@ TEST_P(FailingTable, EveryFailureEndsCleanlyAndTheInstanceReadsOnAfterIt) {
         EXPECT_EQ(document.Close(), 0);
         EXPECT_TRUE(TestIoBalanced()) << TestIo().opens << " opened, " << TestIo().closes
                                       << " closed\n" << TestIoTrace();
-
-        const bool injectedNone = TestIo().injected == 0;
-        if (injectedNone) {
+        if (TestIo().injected == 0) {
             EXPECT_TRUE(complete) << "a run without faults reads the whole page";
         }
 
@@ -160,16 +148,12 @@ TEST_P(FailingTable, EveryFailureEndsCleanlyAndTheInstanceReadsOnAfterIt) {
         TestIoNoFaults();
         ExpectGoodRead(driver, document, file);
         EXPECT_TRUE(TestIoBalanced());
-        if (injectedNone || HasFatalFailure()) break;
-    }
-    EXPECT_GT(nth, 1u) << "the first run was to fail";
+    });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, FailingTable, testing::Combine(testing::ValuesIn(kFiles), testing::ValuesIn(kModes)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Faults, FailingTable,
+                         testing::Combine(testing::ValuesIn(kFiles), testing::ValuesIn(kFaults)),
+                         (RowPairName<FaultFile, FaultCase>));
 
 // ---------------------------------------------------------------------------
 // Cycles of open, read and close, through the built-in table.
