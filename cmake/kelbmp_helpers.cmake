@@ -21,13 +21,22 @@ kelbmp_header_library(boost_headers boost boost/shared_ptr.hpp libboost-dev)
 kelbmp_header_library(json_headers nlohmann nlohmann/json.hpp nlohmann-json3-dev)
 kelbmp_header_library(cli11_headers CLI CLI/CLI.hpp libcli11-dev)
 
-# Environment of every program run under Wine: a prefix of the build's own,
-# no debug chatter, and no prompts to install Mono or Gecko.
-set(KELBMP_WINE_ENV
-  WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
-  WINEDEBUG=-all
-  WINEDLLOVERRIDES=mscoree,mshtml=
-)
+# Environment of every program run under Wine, as scripts/wine.env defines
+# it for the scripts too.
+set(wine_env_file ${CMAKE_SOURCE_DIR}/scripts/wine.env)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${wine_env_file})
+file(STRINGS ${wine_env_file} wine_env_lines REGEX "^[A-Za-z_][A-Za-z0-9_]*=")
+if(NOT wine_env_lines)
+  message(FATAL_ERROR "${wine_env_file} defines no NAME=value line")
+endif()
+string(REPLACE "@BUILD@" "${CMAKE_BINARY_DIR}" KELBMP_WINE_ENV "${wine_env_lines}")
+
+# kelbmp_windows_path(out path): the absolute Unix path as programs under
+# Wine see it, Z:\ followed by the path with backslashes.
+function(kelbmp_windows_path out path)
+  string(REPLACE "/" "\\" windows "Z:${path}")
+  set(${out} "${windows}" PARENT_SCOPE)
+endfunction()
 
 # An import library made from a .def file (for binding by ordinal).
 function(kelbmp_import_library target def dll)

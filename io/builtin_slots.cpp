@@ -34,6 +34,7 @@ extern "C" int32_t KEL_IO_CALL StreamCreateW(const void* name, uint32_t, uint32_
                                              uint32_t attributes) {
     StreamRecord* record = AllocStreamRecord();
     if (!record) return MapSystemError(ERR_NO_MEMORY);
+    // First a scheme library's name, then a local file.
     return HandleOrRelease(record, LocalFileCreate(record, AsWide(name), attributes));
 }
 
@@ -43,6 +44,7 @@ extern "C" int32_t KEL_IO_CALL StreamOpenW(const void* name, uint32_t, uint32_t,
     StreamRecord* record = AllocStreamRecord();
     if (!record) return MapSystemError(ERR_NO_MEMORY);
     SetOpenMode(record, mode);
+    // First a scheme library's name, then a URL, then a local file.
     return HandleOrRelease(record, LocalFileOpen(record, AsWide(name)));
 }
 
@@ -94,6 +96,7 @@ extern "C" int32_t KEL_IO_CALL StreamClose(int32_t stream) {
 
 // No record is made. Returns 0 or the backend's status.
 extern "C" int32_t KEL_IO_CALL StreamDeleteW(const void* name, uint32_t) {
+    // First a scheme library's name, then a local file.
     return LocalFileDelete(AsWide(name));
 }
 

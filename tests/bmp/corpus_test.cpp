@@ -1,6 +1,7 @@
 // The BMP Suite read through the loaded DLL as a host reads it: the status
 // of document open for every file, the bytes handed out for every accepted
-// file, and the page tags of a chosen few. The corpus folder comes from
+// file, and the page tags of a chosen few, as the corpus table (files.tsv
+// in the corpus folder) states them. The corpus folder comes from
 // KELBMP_CORPUS (a Windows path).
 
 #include <windows.h>
@@ -10,19 +11,22 @@
 #include <algorithm>
 #include <cctype>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "bmp/corpus_expectations.h"
+#include "bmp/corpus_table.h"
 #include "support/document_fixture.h"
 #include "support/temp_dir.h"
 #include "tools/hostkit/page_reading.h"
 #include "tools/hostkit/status_text.h"
 
-void PrintTo(const CorpusFile& file, std::ostream* out) { *out << file.path; }
-void PrintTo(const ExpectedPage& page, std::ostream* out) { *out << page.path; }
+void PrintTo(const CorpusRow& row, std::ostream* out) { *out << row.path; }
 
 namespace {
+
+// A status as the corpus table writes it: "0" for success, else its name.
+std::string TableStatus(int32_t status) { return status == 0 ? "0" : StatusName(status); }
 
 std::string CorpusFolder() {
     char folder[MAX_PATH] = {};
@@ -30,10 +34,46 @@ std::string CorpusFolder() {
     return length > 0 && length < MAX_PATH ? std::string(folder, length) : std::string();
 }
 
-std::wstring CorpusPath(const char* relative) {
+std::wstring CorpusPath(const std::string& relative) {
     std::string path = CorpusFolder() + "\\" + relative;
     std::replace(path.begin(), path.end(), '/', '\\');
     return std::wstring(path.begin(), path.end());  // corpus names are ASCII
+}
+
+// The corpus table, read once; a table that cannot be read gives no rows and
+// fails CorpusTable.NamesEveryFileOfTheCorpusOnce.
+const CorpusTable& Table() {
+    static const CorpusTable table = [] {
+        if (CorpusFolder().empty()) return CorpusTable{{}, "KELBMP_CORPUS names no folder"};
+        const std::string text = ReadWholeFile(CorpusPath("files.tsv"));
+        if (text.empty()) return CorpusTable{{}, "files.tsv cannot be read"};
+        return ParseCorpusTable(text);
+    }();
+    return table;
+}
+
+std::vector<CorpusRow> RowsWithTags() {
+    std::vector<CorpusRow> rows;
+    for (const CorpusRow& row : Table().rows)
+        if (row.tagsChecked) rows.push_back(row);
+    return rows;
+}
+
+// The .bmp files below folder, as "sub/name.bmp" with '/' between the parts.
+void FindBmpFiles(const std::string& folder, const std::string& prefix,
+                  std::set<std::string>& found) {
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::string name = entry.cFileName;
+        if (name == "." || name == "..") continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            FindBmpFiles(folder + "\\" + name, prefix + name + "/", found);
+        else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bmp") == 0)
+            found.insert(prefix + name);
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
 }
 
 uint32_t PixelDataOffset(const std::string& bytes) {
@@ -85,7 +125,7 @@ std::vector<uint32_t> WordsOf(KeltTag tag, uint32_t fieldType, uint32_t count) {
     return words;
 }
 
-std::string CaseName(const char* path) {
+std::string CaseName(const std::string& path) {
     std::string name = path;
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
@@ -116,10 +156,21 @@ std::string ReadToEnd(const LoadedDriver& driver, DriverInstance* instance, Page
     return delivered;
 }
 
-class CorpusOpen : public testing::TestWithParam<CorpusFile> {};
+TEST(CorpusTable, NamesEveryFileOfTheCorpusOnce) {
+    const CorpusTable& table = Table();
+    ASSERT_EQ(table.problem, "");
+    std::set<std::string> listed;
+    for (const CorpusRow& row : table.rows)
+        EXPECT_TRUE(listed.insert(row.path).second) << row.path << " has two rows";
+    std::set<std::string> found;
+    FindBmpFiles(CorpusFolder(), "", found);
+    EXPECT_EQ(listed, found);
+}
+
+class CorpusOpen : public testing::TestWithParam<CorpusRow> {};
 
 TEST_P(CorpusOpen, StatusThenEveryByteFromThePixelData) {
-    const CorpusFile& expected = GetParam();
+    const CorpusRow& expected = GetParam();
     ASSERT_FALSE(CorpusFolder().empty()) << "KELBMP_CORPUS names no folder";
     const std::string bytes = ReadWholeFile(CorpusPath(expected.path));
     ASSERT_GE(bytes.size(), 14u) << expected.path << " cannot be read";
@@ -133,8 +184,8 @@ TEST_P(CorpusOpen, StatusThenEveryByteFromThePixelData) {
     DocumentFixture document(driver, path);
     ASSERT_NE(document.instance, nullptr);
     const int32_t status = document.Open();
-    EXPECT_EQ(StatusText(status), StatusText(expected.openStatus)) << expected.reason;
-    EXPECT_EQ(StatusText(document.Error()), StatusText(expected.openStatus));
+    EXPECT_EQ(TableStatus(status), expected.openStatus) << expected.openNote;
+    EXPECT_EQ(TableStatus(document.Error()), expected.openStatus);
 
     if (status != 0) {
         EXPECT_EQ(FormatCodeIn(document.options), 0u) << "FileFormat set for a refused file";
@@ -163,15 +214,16 @@ TEST_P(CorpusOpen, StatusThenEveryByteFromThePixelData) {
     EXPECT_TRUE(NobodyHolds(path)) << "the file stays open after document close";
 }
 
-INSTANTIATE_TEST_SUITE_P(BmpSuite, CorpusOpen, testing::ValuesIn(kCorpusFiles),
-                         [](const testing::TestParamInfo<CorpusFile>& info) {
-                             return CaseName(info.param.path);
-                         });
+std::string RowCaseName(const testing::TestParamInfo<CorpusRow>& info) {
+    return CaseName(info.param.path);
+}
 
-class CorpusPageTags : public testing::TestWithParam<ExpectedPage> {};
+INSTANTIATE_TEST_SUITE_P(BmpSuite, CorpusOpen, testing::ValuesIn(Table().rows), RowCaseName);
+
+class CorpusPageTags : public testing::TestWithParam<CorpusRow> {};
 
 TEST_P(CorpusPageTags, ListInOrderWithTypesCountsAndValues) {
-    const ExpectedPage& expected = GetParam();
+    const CorpusRow& expected = GetParam();
     ASSERT_FALSE(CorpusFolder().empty()) << "KELBMP_CORPUS names no folder";
     LoadedDriver driver;
     DocumentFixture document(driver, CorpusPath(expected.path));
@@ -209,9 +261,7 @@ TEST_P(CorpusPageTags, ListInOrderWithTypesCountsAndValues) {
     EXPECT_EQ(driver.DocClose()(document.instance), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(BmpSuite, CorpusPageTags, testing::ValuesIn(kExpectedPages),
-                         [](const testing::TestParamInfo<ExpectedPage>& info) {
-                             return CaseName(info.param.path);
-                         });
+INSTANTIATE_TEST_SUITE_P(BmpSuite, CorpusPageTags, testing::ValuesIn(RowsWithTags()),
+                         RowCaseName);
 
 }  // namespace

@@ -112,7 +112,9 @@ TEST_P(Reader, OpensWithTheStatusAndTagsTheRulesGive) {
         for (const auto& [index, value] : e.colorMapValues)
             EXPECT_EQ(values.at(index), value) << "ColorMap value " << index;
     }
-    // The tag list holds exactly these tags, and none has flag 4.
+    // Whatever else the list holds, no tag of it keeps flag 4: the reader clears
+    // it on every tag of a page opened for reading. (The tags named above are
+    // checked one by one; the list is not checked for tags beyond them.)
     const int32_t count = KeltListGetCount(tags);
     for (int32_t i = 0; i < count; ++i) {
         uint32_t flags = 0;

@@ -6,10 +6,17 @@
 
 #include <ostream>
 #include <string>
+#include <tuple>
 
 template <typename Row>
 std::string RowName(const ::testing::TestParamInfo<Row>& info) {
     return info.param.name;
+}
+
+// A case of testing::Combine over two tables of rows: "first_second".
+template <typename First, typename Second>
+std::string RowPairName(const ::testing::TestParamInfo<std::tuple<First, Second>>& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
 }
 
 template <typename Row>

@@ -1,5 +1,6 @@
-// The test I/O function table's slots: each logs its call, asks the fault plan
-// whether this call fails, and otherwise forwards to the wide table it wraps.
+// The test I/O function table's slots: each hands its call to one
+// interception, which asks the fault plan whether the call fails, forwards it
+// to the wide table it wraps as the plan allows, and counts and logs it.
 
 #include "support/test_io_table.h"
 
@@ -55,22 +56,6 @@ Name TakeName(const void* name) {
     return {ansi, Widen(ansi)};
 }
 
-// True when the plan makes this call fail.
-bool Faulty(IoSlotBit slot) {
-    if (!(state.plan.slots & slot) || state.plan.nth == 0) return false;
-    if (state.plan.kind == FAULT_SHORT_READ && slot != IO_READ) return false;
-    ++state.counted;
-    const bool hit = state.plan.persistent ? state.counted >= state.plan.nth
-                                           : state.counted == state.plan.nth;
-    if (hit) ++state.injected;
-    return hit;
-}
-
-int32_t Log(IoCall call) {
-    state.calls.push_back(call);
-    return call.result;
-}
-
 // The forwarded table's handle for one the driver holds.
 int32_t Forwarded(int32_t stream) {
     const auto found = state.forwarded.find(stream);
@@ -84,130 +69,112 @@ int32_t Handed(int32_t result) {
     return state.handle;
 }
 
+enum class Fault { NONE, STATUS, SHORT_READ, TORN_WRITE };
+
+// The plan's decision on one call: a call whose slot is in the plan's mask is
+// counted, whatever the plan's kind, and the nth (or, persistent, every one
+// from the nth) fails. A short read or a torn write is the form the plan's
+// kind gives a failing read or write; any other failing call gets the status.
+Fault Decide(IoSlotBit slot) {
+    if (!(state.plan.slots & slot) || state.plan.nth == 0) return Fault::NONE;
+    ++state.counted;
+    const bool hit = state.plan.persistent ? state.counted >= state.plan.nth
+                                           : state.counted == state.plan.nth;
+    if (!hit) return Fault::NONE;
+    ++state.injected;
+    if (state.plan.kind == FAULT_SHORT_READ && slot == IO_READ) return Fault::SHORT_READ;
+    if (state.plan.kind == FAULT_TORN_WRITE && slot == IO_WRITE) return Fault::TORN_WRITE;
+    return Fault::STATUS;
+}
+
+// Every slot's call passes through here, as `call` (its arguments) and
+// `forward(count)`, which passes the call on to the forwarded table with
+// `count` bytes of a read or write. Decides the call's fault, forwards it in
+// full, in part or not at all, counts opens, creates and closes, logs the call
+// and returns its result. A failing close is still forwarded, so that nothing
+// real stays open.
+template <typename Forward>
+int32_t Intercept(IoCall call, Forward forward) {
+    const Fault fault = Decide(call.slot);
+    call.injected = fault != Fault::NONE;
+    switch (fault) {
+        case Fault::NONE: call.result = forward(call.count); break;
+        case Fault::SHORT_READ: call.result = forward(call.count / 2); break;
+        case Fault::TORN_WRITE:
+            forward(call.count / 2);
+            call.result = state.plan.status;
+            break;
+        case Fault::STATUS:
+            if (call.slot == IO_CLOSE) forward(0);
+            call.result = state.plan.status;
+            break;
+    }
+    if (call.slot == IO_CLOSE) ++state.closes;
+    if (call.slot == IO_OPEN && call.result >= 0) ++state.opens;
+    if (call.slot == IO_CREATE && call.result >= 0) ++state.creates;
+    state.calls.push_back(call);
+    return call.result;
+}
+
 int32_t KEL_IO_CALL TestCreate(const void* name, uint32_t second, uint32_t third,
                                uint32_t fourth, uint32_t attributes) {
     const Name taken = TakeName(name);
-    IoCall call;
-    call.slot = IO_CREATE;
-    call.name = taken.logged;
-    call.second = second;
-    call.third = third;
-    call.fourth = fourth;
-    call.mode = attributes;
-    if (Faulty(IO_CREATE)) {
-        call.result = state.plan.status;
-        call.injected = true;
-    } else {
-        call.result = Handed(state.forward.create(taken.wide.c_str(), second, third, fourth,
-                                                  attributes));
-    }
-    if (call.result >= 0) ++state.creates;
-    return Log(call);
+    return Intercept({.slot = IO_CREATE, .name = taken.logged, .second = second, .third = third,
+                      .fourth = fourth, .mode = attributes},
+                     [&](uint32_t) {
+                         return Handed(state.forward.create(taken.wide.c_str(), second, third,
+                                                            fourth, attributes));
+                     });
 }
 
 int32_t KEL_IO_CALL TestDelete(const void* name, uint32_t second) {
     const Name taken = TakeName(name);
-    IoCall call;
-    call.slot = IO_DELETE;
-    call.name = taken.logged;
-    call.second = second;
-    if (Faulty(IO_DELETE)) {
-        call.result = state.plan.status;
-        call.injected = true;
-    } else {
-        call.result = state.forward.remove(taken.wide.c_str(), second);
-    }
-    return Log(call);
+    return Intercept({.slot = IO_DELETE, .name = taken.logged, .second = second},
+                     [&](uint32_t) { return state.forward.remove(taken.wide.c_str(), second); });
 }
 
 int32_t KEL_IO_CALL TestOpen(const void* name, uint32_t second, uint32_t third,
                              const void* base, uint32_t mode) {
     const Name taken = TakeName(name);
-    IoCall call;
-    call.slot = IO_OPEN;
-    call.name = taken.logged;
-    call.second = second;
-    call.third = third;
-    call.base = reinterpret_cast<uintptr_t>(base);
-    call.mode = mode;
-    if (Faulty(IO_OPEN)) {
-        call.result = state.plan.status;
-        call.injected = true;
-    } else {
-        std::wstring wideBase;
-        if (base && state.version != KEL_IO_WIDE) wideBase = Widen(static_cast<const char*>(base));
-        const void* forwardedBase = !base || state.version == KEL_IO_WIDE
-                                        ? base
-                                        : static_cast<const void*>(wideBase.c_str());
-        call.result = Handed(
-            state.forward.open(taken.wide.c_str(), second, third, forwardedBase, mode));
-    }
-    if (call.result >= 0) ++state.opens;
-    return Log(call);
+    return Intercept(
+        {.slot = IO_OPEN, .name = taken.logged, .second = second, .third = third,
+         .base = reinterpret_cast<uintptr_t>(base), .mode = mode},
+        [&](uint32_t) {
+            // A narrow table's base name goes on in UTF-16, as its name does.
+            std::wstring wideBase;
+            if (base && state.version != KEL_IO_WIDE)
+                wideBase = Widen(static_cast<const char*>(base));
+            const void* forwardedBase = !base || state.version == KEL_IO_WIDE
+                                            ? base
+                                            : static_cast<const void*>(wideBase.c_str());
+            return Handed(
+                state.forward.open(taken.wide.c_str(), second, third, forwardedBase, mode));
+        });
 }
 
 int32_t KEL_IO_CALL TestClose(int32_t stream) {
-    IoCall call;
-    call.slot = IO_CLOSE;
-    call.stream = stream;
-    ++state.closes;
-    const bool faulty = Faulty(IO_CLOSE);
-    call.result = state.forward.close(Forwarded(stream));
-    state.forwarded.erase(stream);
-    if (faulty) {
-        call.result = state.plan.status;
-        call.injected = true;
-    }
-    return Log(call);
+    return Intercept({.slot = IO_CLOSE, .stream = stream}, [&](uint32_t) {
+        const int32_t result = state.forward.close(Forwarded(stream));
+        state.forwarded.erase(stream);
+        return result;
+    });
 }
 
 int32_t KEL_IO_CALL TestWrite(int32_t stream, const void* bytes, uint32_t count) {
-    IoCall call;
-    call.slot = IO_WRITE;
-    call.stream = stream;
-    call.count = count;
-    if (Faulty(IO_WRITE)) {
-        if (state.plan.kind == FAULT_TORN_WRITE)
-            state.forward.write(Forwarded(stream), bytes, count / 2);
-        call.result = state.plan.status;
-        call.injected = true;
-    } else {
-        call.result = state.forward.write(Forwarded(stream), bytes, count);
-    }
-    return Log(call);
+    return Intercept({.slot = IO_WRITE, .stream = stream, .count = count}, [&](uint32_t passed) {
+        return state.forward.write(Forwarded(stream), bytes, passed);
+    });
 }
 
 int32_t KEL_IO_CALL TestRead(int32_t stream, void* buffer, uint32_t count) {
-    IoCall call;
-    call.slot = IO_READ;
-    call.stream = stream;
-    call.count = count;
-    uint32_t asked = count;
-    if (Faulty(IO_READ)) {
-        call.injected = true;
-        if (state.plan.kind == FAULT_STATUS) {
-            call.result = state.plan.status;
-            return Log(call);
-        }
-        asked = count / 2;
-    }
-    call.result = state.forward.read(Forwarded(stream), buffer, asked);
-    return Log(call);
+    return Intercept({.slot = IO_READ, .stream = stream, .count = count}, [&](uint32_t passed) {
+        return state.forward.read(Forwarded(stream), buffer, passed);
+    });
 }
 
 int32_t KEL_IO_CALL TestSeek(int32_t stream, int32_t offset, uint32_t origin) {
-    IoCall call;
-    call.slot = IO_SEEK;
-    call.stream = stream;
-    call.offset = offset;
-    call.origin = origin;
-    if (Faulty(IO_SEEK)) {
-        call.result = state.plan.status;
-        call.injected = true;
-    } else {
-        call.result = state.forward.seek(Forwarded(stream), offset, origin);
-    }
-    return Log(call);
+    return Intercept({.slot = IO_SEEK, .stream = stream, .offset = offset, .origin = origin},
+                     [&](uint32_t) { return state.forward.seek(Forwarded(stream), offset, origin); });
 }
 
 }  // namespace

@@ -45,14 +45,15 @@ struct IoCall {
 enum FaultKind : uint32_t {
     FAULT_STATUS,      // the call returns `status` without reaching the forwarded table
                        // (a close is still forwarded, so that nothing real stays open)
-    FAULT_SHORT_READ,  // a read asks the forwarded table for half the count (1 byte: none);
-                       // such a plan counts reads only, whatever its mask
+    FAULT_SHORT_READ,  // a read asks the forwarded table for half the count (1 byte: none)
+                       // and returns what it got; other slots fail as with FAULT_STATUS
     FAULT_TORN_WRITE,  // a write hands the forwarded table the first half of its bytes,
                        // then returns `status`; other slots fail as with FAULT_STATUS
 };
 
-// Which calls fail: among the calls whose slot is in `slots`, the nth (1-based)
-// alone, or, when persistent, the nth and every one after it. nth 0: none.
+// Which calls fail: among the calls whose slot is in `slots`, whatever the
+// kind, the nth (1-based) alone, or, when persistent, the nth and every one
+// after it. nth 0: none.
 struct FaultPlan {
     uint32_t slots = 0;
     uint32_t nth = 0;

@@ -5,7 +5,6 @@ the format catalogue as formats lists it.
 
 Usage: cli_behaviour.py BMPTOOL_EXE CORPUS_DIR
 """
-import csv
 import json
 import os
 import shutil
@@ -14,6 +13,7 @@ import tempfile
 
 sys.dont_write_bytecode = True  # keep the source folder free of __pycache__
 import bmptool_run  # noqa: E402
+import corpus_table  # noqa: E402
 
 GOOD = "g/pal8.bmp"
 REFUSED = "b/badbitcount.bmp"  # the driver refuses its bit count 30000
@@ -54,21 +54,17 @@ CATALOGUE = [
     ("24 bit Color", [("None", 50001)], 3, 8, 120),
 ]
 
-# (tag, type, count, values or None for "count values") of g/pal8.bmp's page
-PAL8_TAGS = [
-    (2319, 4, 1, [256]), (320, 3, 768, None), (262, 4, 1, [3]), (258, 4, 1, [8]),
-    (277, 4, 1, [1]), (256, 4, 1, [127]), (257, 4, 1, [64]), (259, 4, 1, [50001]),
-    (274, 3, 1, [7]), (282, 5, 1, [[72, 1]]), (283, 5, 1, [[72, 1]]),
-]
-
 # files raw --outdir must write as their bytes from the pixel data offset on
 RAW_FILES = ["g/pal8.bmp", "g/pal4rle.bmp", "g/rgb32.bmp", "q/rgb24prof.bmp", "b/shortfile.bmp"]
 
 
 def pixel_offsets(corpus):
-    with open(os.path.join(corpus, "files.tsv"), newline="") as f:
-        return {row["path"]: int(row["pixel_data_offset"])
-                for row in csv.DictReader(f, delimiter="\t")}
+    return {path: int(row["pixel_data_offset"]) for path, row in corpus_table.read(corpus).items()}
+
+
+def words_of(value):
+    """A tag value of info --json as words: a RATIONAL's [numerator, denominator] as two."""
+    return value if isinstance(value, list) else [value]
 
 
 def tail(corpus, name, offsets):
@@ -99,12 +95,16 @@ def check_json(exe, corpus, scratch, failures):
         failures.append(f"json: keys of a page read are {list(good)}")
     if (good["name"], good["status"], good["pageCount"], good["dataLength"]) != (GOOD, 0, 1, 8192):
         failures.append(f"json: page read as {[good.get(k) for k in ('name', 'status', 'pageCount', 'dataLength')]}")
+    # The page's tags as the corpus table states them for GOOD.
+    expected = corpus_table.page_tags(corpus_table.read(corpus)[GOOD])
     shape = [(t["tag"], t["type"], t["count"]) for t in good["tags"]]
-    if shape != [row[:3] for row in PAL8_TAGS]:
+    if shape != [tag[:3] for tag in expected]:
         failures.append(f"json: tags (tag, type, count) {shape}")
     else:
-        for tag, (number, _, count, values) in zip(good["tags"], PAL8_TAGS):
-            if tag["values"] != values and (values is not None or len(tag["values"]) != count):
+        for tag, (number, _, count, words) in zip(good["tags"], expected):
+            held = [word for value in tag["values"] for word in words_of(value)]
+            if len(tag["values"]) != count or \
+                    any(index >= len(held) or held[index] != value for index, value in words.items()):
                 failures.append(f"json: tag {number} holds {tag['values']}")
     if refused != {"name": REFUSED, "status": -15001, "error": "ERR_BMP_BIT_DEPTH"} or \
             list(refused) != ["name", "status", "error"]:

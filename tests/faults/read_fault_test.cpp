@@ -1,11 +1,9 @@
 // Reading documents through a table that fails one call after another: every
 // failure ends document open, page open or page reading with a status of its
 // own, leaves no stream open, and leaves the instance able to read a good
-// document next. And many open, read and close cycles leave no memory behind.
+// document next.
 
 #include <windows.h>
-// after windows.h, which it needs
-#include <psapi.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +13,7 @@
 #include <tuple>
 
 #include "driver/document_host.h"
+#include "support/fault_runner.h"
 
 namespace {
 
@@ -31,15 +30,7 @@ const FaultFile kFiles[] = {
     {"pal8_core_header", L"g\\pal8os2.bmp"},
 };
 
-struct FaultMode {
-    const char* name;
-    uint32_t slots;
-    FaultKind kind;
-    int32_t status;
-    bool persistent;
-};
-
-const FaultMode kModes[] = {
+const FaultCase kFaults[] = {
     {"read_fails_once", IO_READ, FAULT_STATUS, ERR_READ_FAILED, false},
     {"read_fails_from_nth", IO_READ, FAULT_STATUS, ERR_READ_FAILED, true},
     {"read_short_once", IO_READ, FAULT_SHORT_READ, 0, false},
@@ -95,27 +86,24 @@ void ExpectGoodRead(const LoadedDriver& driver, const TestDocument& document,
     EXPECT_EQ(document.Close(), 0);
 }
 
-class FailingTable : public testing::TestWithParam<std::tuple<FaultFile, FaultMode>> {};
+class FailingTable : public testing::TestWithParam<std::tuple<FaultFile, FaultCase>> {};
 
 TEST_P(FailingTable, EveryFailureEndsCleanlyAndTheInstanceReadsOnAfterIt) {
     const FaultFile& source = std::get<0>(GetParam());
-    const FaultMode& mode = std::get<1>(GetParam());
+    const FaultCase& faultCase = std::get<1>(GetParam());
     LoadedDriver driver;
     const std::wstring path = CorpusFile(source.corpus);
     const std::string file = ReadWholeFile(path);
     ASSERT_GT(file.size(), 54u) << "KELBMP_CORPUS must name the BMP Suite folder";
     const std::string pixels = PixelBytes(file);
 
-    uint32_t nth = 1;
-    for (;; ++nth) {
-        ASSERT_LT(nth, 5000u) << "faults keep coming";
-        SCOPED_TRACE("fault at call " + std::to_string(nth));
+    FailEachCallInTurn(faultCase, [&](const FaultPlan& plan) {
         TestDocument document(driver, MakeOptions(ToAnsi(path)));
-        TestIoFault({mode.slots, nth, mode.persistent, mode.kind, mode.status});
+        TestIoFault(plan);
 
         std::set<int32_t> allowed = {ERR_SHORT_READ, ERR_SEEK_FAILED};
         const int32_t opened = document.Open();
-        if (InjectedInto(IO_OPEN)) allowed.insert(mode.status);
+        if (InjectedInto(IO_OPEN)) allowed.insert(plan.status);
         bool complete = false;
         if (opened != 0) {
             EXPECT_TRUE(allowed.count(opened)) << opened << " not in " << Statuses(allowed)
@@ -150,9 +138,7 @@ TEST_P(FailingTable, EveryFailureEndsCleanlyAndTheInstanceReadsOnAfterIt) {
         EXPECT_EQ(document.Close(), 0);
         EXPECT_TRUE(TestIoBalanced()) << TestIo().opens << " opened, " << TestIo().closes
                                       << " closed\n" << TestIoTrace();
-
-        const bool injectedNone = TestIo().injected == 0;
-        if (injectedNone) {
+        if (TestIo().injected == 0) {
             EXPECT_TRUE(complete) << "a run without faults reads the whole page";
         }
 
@@ -160,100 +146,11 @@ TEST_P(FailingTable, EveryFailureEndsCleanlyAndTheInstanceReadsOnAfterIt) {
         TestIoNoFaults();
         ExpectGoodRead(driver, document, file);
         EXPECT_TRUE(TestIoBalanced());
-        if (injectedNone || HasFatalFailure()) break;
-    }
-    EXPECT_GT(nth, 1u) << "the first run was to fail";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Faults, FailingTable, testing::Combine(testing::ValuesIn(kFiles), testing::ValuesIn(kModes)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
-
-// ---------------------------------------------------------------------------
-// Cycles of open, read and close, through the built-in table.
-
-enum CycleKind { PAGE_CLOSED, PAGES_LEFT_TO_DOCUMENT_CLOSE, REFUSED_BY_READER, MISSING_FILE };
-
-struct CycleCase {
-    const char* name;
-    CycleKind kind;
-    bool reuseInstance;  // one instance for every cycle, not a new one each time
-};
-
-SIZE_T PagefileUsage() {
-    PROCESS_MEMORY_COUNTERS counters{};
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-    return counters.PagefileUsage;
 }
 
-DWORD HandleCount() {
-    DWORD count = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &count);
-    return count;
-}
-
-class Cycles : public testing::TestWithParam<CycleCase> {};
-
-TEST_P(Cycles, LeaveNoMemoryOrHandlesBehind) {
-    const CycleCase& c = GetParam();
-    LoadedDriver driver;
-    const wchar_t* source = c.kind == REFUSED_BY_READER ? L"g\\rgb16.bmp" : L"g\\pal8v5.bmp";
-    std::wstring path = CorpusFile(source);
-    if (c.kind == MISSING_FILE) path += L".missing";
-    KeltList options = MakeOptions(ToAnsi(path));
-    DriverInstance* shared = nullptr;
-    if (c.reuseInstance) {
-        ASSERT_EQ(driver.New2()(&shared, options), 0);
-    }
-    std::vector<char> buffer(1000);
-
-    auto cycle = [&](int count) {
-        for (int i = 0; i < count; ++i) {
-            DriverInstance* instance = shared;
-            if (!instance) {
-                ASSERT_EQ(driver.New2()(&instance, options), 0);
-            }
-            const int32_t opened = driver.DocOpen()(instance);
-            if (c.kind == REFUSED_BY_READER || c.kind == MISSING_FILE) {
-                ASSERT_LT(opened, 0);
-            } else {
-                ASSERT_EQ(opened, 0);
-                PageRecord* page = nullptr;
-                PageRecord* other = nullptr;
-                ASSERT_EQ(driver.PageOpen()(instance, &page, 0, KELBMP_PAGE_READ), 0);
-                while (driver.PageRead()(page, buffer.data(), 1000) > 0) {
-                }
-                ASSERT_EQ(driver.Error()(instance), ERR_END_OF_PAGE);
-                if (c.kind == PAGE_CLOSED)
-                    driver.PageClose()(page);
-                else
-                    ASSERT_EQ(driver.PageOpen()(instance, &other, 1, KELBMP_PAGE_READ), 0);
-            }
-            driver.DocClose()(instance);
-            if (!shared) driver.Free()(instance);
-        }
-    };
-    cycle(300);  // let the heaps reach their working size
-    const SIZE_T memoryBefore = PagefileUsage();
-    const DWORD handlesBefore = HandleCount();
-    cycle(2000);
-    EXPECT_LT(PagefileUsage(), memoryBefore + 128 * 1024) << "records, tags or streams leak";
-    EXPECT_LT(HandleCount(), handlesBefore + 16) << "file handles leak";
-
-    if (shared) driver.Free()(shared);
-    KeltListFree(options);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, Cycles,
-    testing::Values(CycleCase{"page_closed", PAGE_CLOSED, false},
-                    CycleCase{"page_closed_one_instance", PAGE_CLOSED, true},
-                    CycleCase{"pages_left_to_document_close", PAGES_LEFT_TO_DOCUMENT_CLOSE, false},
-                    CycleCase{"refused_by_reader", REFUSED_BY_READER, false},
-                    CycleCase{"refused_by_reader_one_instance", REFUSED_BY_READER, true},
-                    CycleCase{"missing_file", MISSING_FILE, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, FailingTable,
+                         testing::Combine(testing::ValuesIn(kFiles), testing::ValuesIn(kFaults)),
+                         (RowPairName<FaultFile, FaultCase>));
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "driver/document_host.h"
 #include "tools/hostkit/bmp_builder.h"
+#include "support/fault_runner.h"
 
 namespace {
 
@@ -131,19 +132,9 @@ void ExpectWhole(WritePage& written, const std::wstring& path, const Picture& pi
 // ---------------------------------------------------------------------------
 // Faults injected one call later each run.
 
-struct FaultMode {
-    const char* name;
-    uint32_t slots;
-    FaultKind kind;
-    int32_t status;
-    bool persistent;  // the calls keep failing until the host has tried twice
-};
-
-void PrintTo(const FaultMode& mode, std::ostream* out) { *out << mode.name; }
-
 // A write fails as a full disk makes it fail, with nothing or half of its
 // bytes in the file; a positioning fails with a status of the stream's own.
-const FaultMode kModes[] = {
+const FaultCase kFaults[] = {
     {"write_fails_once", IO_WRITE, FAULT_STATUS, ERR_DISK_FULL, false},
     {"write_torn_once", IO_WRITE, FAULT_TORN_WRITE, ERR_DISK_FULL, false},
     {"write_torn_from_nth", IO_WRITE, FAULT_TORN_WRITE, ERR_DISK_FULL, true},
@@ -173,11 +164,11 @@ const IoCall* FirstInjected(const std::vector<IoCall>& calls, size_t from) {
     return nullptr;
 }
 
-class WriteFaults : public testing::TestWithParam<std::tuple<Picture, FaultMode>> {};
+class WriteFaults : public testing::TestWithParam<std::tuple<Picture, FaultCase>> {};
 
 TEST_P(WriteFaults, EveryFailureIsReportedAndTheRetriedFileIsWhole) {
     const Picture& picture = std::get<0>(GetParam());
-    const FaultMode& mode = std::get<1>(GetParam());
+    const FaultCase& faultCase = std::get<1>(GetParam());
     LoadedDriver driver;
     TempDir dir;
     const std::wstring path = dir.File(L"written.bmp");
@@ -185,22 +176,15 @@ TEST_P(WriteFaults, EveryFailureIsReportedAndTheRetriedFileIsWhole) {
     const std::vector<std::string> chunks = ChunksOf(pixels, picture.chunk);
     const int32_t dataStart = static_cast<int32_t>(IntendedImage(picture, pixels).DataOffset());
 
-    uint32_t nth = 1;
-    for (;; ++nth) {
-        ASSERT_LT(nth, 1000u) << "faults keep coming";
-        SCOPED_TRACE("fault at call " + std::to_string(nth));
+    FailEachCallInTurn(faultCase, [&](const FaultPlan& plan) {
         DeleteFileW(path.c_str());  // nothing of an earlier run can stand in for a lost byte
         WritePage written(driver, path, picture);
-        TestIoFault({mode.slots, nth, mode.persistent, mode.kind, mode.status});
-        uint32_t injected = 0;
+        TestIoFault(plan);
         // A persistent fault lasts until the host has seen the same call fail twice.
         auto failedAgain = [&](int32_t attempts) {
             ASSERT_LT(attempts, 3) << "the host's retry failed with the faults lifted\n"
                                    << TestIoTrace();
-            if (attempts == 2) {
-                injected += TestIo().injected;
-                TestIoNoFaults();
-            }
+            if (attempts == 2) TestIoNoFaults();
         };
 
         int32_t sent = 0;
@@ -253,21 +237,16 @@ TEST_P(WriteFaults, EveryFailureIsReportedAndTheRetriedFileIsWhole) {
             if (HasFatalFailure()) return;
         }
         EXPECT_EQ(written.document.PageCount(), 1);
-        injected += TestIo().injected;
         TestIoNoFaults();
 
         ExpectWhole(written, path, picture, pixels);
-        if (injected == 0 || HasFatalFailure()) break;
-    }
-    EXPECT_GT(nth, 1u) << "the first run was to fail";
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, WriteFaults,
-    testing::Combine(testing::ValuesIn(kPictures), testing::ValuesIn(kModes)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+    testing::Combine(testing::ValuesIn(kPictures), testing::ValuesIn(kFaults)),
+    (RowPairName<Picture, FaultCase>));
 
 // ---------------------------------------------------------------------------
 // A disk that fills up: the small file system the test fixture mounts.
