@@ -39,6 +39,11 @@ inline DWORD WINAPI CountVersionSize(LPCSTR path, LPDWORD handle) {
     return capture.versionSize(path, handle);
 }
 
+inline BOOL WINAPI RefuseVersionBlock(LPCSTR, DWORD, DWORD, LPVOID) {
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return FALSE;
+}
+
 struct CatalogueHost {
     LoadedDriver driver;
 
@@ -49,6 +54,12 @@ struct CatalogueHost {
             driver.module, "GetFileVersionInfoSizeA", reinterpret_cast<void*>(&CountVersionSize)));
         if (!capture.versionSize)
             throw std::runtime_error("KELBMP.dll imports no GetFileVersionInfoSizeA");
+        // KELBMP_VERSION_BLOCK_UNREADABLE: the system sizes the version block
+        // but then fails to read it.
+        if (GetEnvironmentVariableA("KELBMP_VERSION_BLOCK_UNREADABLE", nullptr, 0) != 0 &&
+            !PatchImport(driver.module, "GetFileVersionInfoA",
+                         reinterpret_cast<void*>(&RefuseVersionBlock)))
+            throw std::runtime_error("KELBMP.dll imports no GetFileVersionInfoA");
     }
 };
 

@@ -37,7 +37,7 @@ TEST(FormatNameWide, IsNotAvailableUntilTheTagLibraryHasItThenKeptForGood) {
     ASSERT_EQ(GetProcAddress(GetModuleHandleA("keltiffn.dll"), "GetFormatNameProcExW"), nullptr)
         << "this folder's keltiffn.dll must lack the export";
     realGetProcAddress = reinterpret_cast<decltype(&GetProcAddress)>(PatchImport(
-        Catalogue().driver.module, "GetProcAddress", reinterpret_cast<void*>(&WatchLookups)));
+        Catalogue().module, "GetProcAddress", reinterpret_cast<void*>(&WatchLookups)));
     ASSERT_NE(realGetProcAddress, nullptr);
 
     const auto formatNameW = Catalogue().GetFormatNameW();
