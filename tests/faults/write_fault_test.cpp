@@ -140,6 +140,8 @@ const FaultCase kFaults[] = {
     {"write_torn_from_nth", IO_WRITE, FAULT_TORN_WRITE, ERR_DISK_FULL, true},
     {"seek_fails_once", IO_SEEK, FAULT_STATUS, ERR_INVALID_HANDLE, false},
     {"seek_fails_from_nth", IO_SEEK, FAULT_STATUS, ERR_INVALID_HANDLE, true},
+    // A positioning that lands elsewhere: its positive result is no status.
+    {"seek_lands_elsewhere_once", IO_SEEK, FAULT_STATUS, 5, false},
 };
 
 // No colour table; and a colour table written entry by entry. The last
@@ -151,11 +153,11 @@ const Picture kPictures[] = {
 
 // The status a call must report when this was its first failed stream call:
 // a failed positioning at offset 0 (the file header's) passes on its own
-// status, any other failed positioning is ERR_SEEK_FAILED, a failed write
-// ERR_WRITE_FAILED.
+// status, any other failed positioning, and one at offset 0 that lands
+// elsewhere, is ERR_SEEK_FAILED, a failed write ERR_WRITE_FAILED.
 int32_t StatusFor(const IoCall& fault) {
     if (fault.slot == IO_WRITE) return ERR_WRITE_FAILED;
-    return fault.offset == 0 ? fault.result : ERR_SEEK_FAILED;
+    return fault.offset == 0 && fault.result < 0 ? fault.result : ERR_SEEK_FAILED;
 }
 
 const IoCall* FirstInjected(const std::vector<IoCall>& calls, size_t from) {
@@ -232,6 +234,7 @@ TEST_P(WriteFaults, EveryFailureIsReportedAndTheRetriedFileIsWhole) {
             const IoCall* fault = FirstInjected(TestIo().calls, before);
             ASSERT_NE(fault, nullptr) << "the close failed without a fault\n" << TestIoTrace();
             EXPECT_EQ(closed, StatusFor(*fault)) << TestIoTrace();
+            EXPECT_EQ(written.document.Error(), closed) << "a failed close is recorded";
             EXPECT_EQ(written.document.PageCount(), 0) << "a page whose close failed is finished";
             failedAgain(attempts);
             if (HasFatalFailure()) return;
