@@ -67,11 +67,6 @@ inline void WriteLe32(uint8_t* bytes, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// Bytes per row: the row's bits rounded down to bytes, then up to 32 bits.
-inline uint32_t RowStride(uint32_t bitCount, uint32_t width) {
-    return ((bitCount * width + 7) / 8 + 3) & ~3u;
-}
-
 // Pixels per metre to dots per inch, rounded to nearest: 3937 inches make
 // 100 metres. 2835 gives 72, 3780 gives 96.
 inline uint16_t DotsPerInch(uint32_t pixelsPerMetre) {

@@ -48,7 +48,6 @@ TEST_P(Cycles, LeaveNoMemoryOrHandlesBehind) {
     if (c.reuseInstance) {
         ASSERT_EQ(driver.New2()(&shared, options), 0);
     }
-    std::vector<char> buffer(1000);
 
     auto cycle = [&](int count) {
         for (int i = 0; i < count; ++i) {
@@ -64,9 +63,9 @@ TEST_P(Cycles, LeaveNoMemoryOrHandlesBehind) {
                 PageRecord* page = nullptr;
                 PageRecord* other = nullptr;
                 ASSERT_EQ(driver.PageOpen()(instance, &page, 0, KELBMP_PAGE_READ), 0);
-                while (driver.PageRead()(page, buffer.data(), 1000) > 0) {
-                }
-                ASSERT_EQ(driver.Error()(instance), ERR_END_OF_PAGE);
+                const PageEnding end = ReadPageChunks(driver, instance, page, 1000,
+                                                      [](const uint8_t*, uint32_t) {});
+                ASSERT_EQ(end.status, ERR_END_OF_PAGE);
                 if (c.kind == PAGE_CLOSED)
                     driver.PageClose()(page);
                 else

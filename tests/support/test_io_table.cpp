@@ -4,6 +4,8 @@
 
 #include "support/test_io_table.h"
 
+#include "tools/hostkit/text_conversion.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -25,22 +27,6 @@ const char* SlotName(IoSlotBit slot) {
     }
 }
 
-std::wstring Widen(const char* ansi) {
-    const int units = MultiByteToWideChar(CP_ACP, 0, ansi, -1, nullptr, 0);
-    std::wstring wide(units > 0 ? units : 1, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi, -1, wide.data(), units);
-    wide.resize(wcslen(wide.c_str()));
-    return wide;
-}
-
-std::string Utf8(const wchar_t* wide) {
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    std::string text(bytes > 0 ? bytes : 1, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), bytes, nullptr, nullptr);
-    text.resize(strlen(text.c_str()));
-    return text;
-}
-
 // The name as logged, and as the forwarded wide table takes it.
 struct Name {
     std::string logged;
@@ -50,10 +36,10 @@ struct Name {
 Name TakeName(const void* name) {
     if (state.version == KEL_IO_WIDE) {
         const wchar_t* wide = static_cast<const wchar_t*>(name);
-        return {Utf8(wide), wide};
+        return {ToUtf8(wide), wide};
     }
     const char* ansi = static_cast<const char*>(name);
-    return {ansi, Widen(ansi)};
+    return {ansi, FromAnsi(ansi)};
 }
 
 // The forwarded table's handle for one the driver holds.
@@ -143,7 +129,7 @@ int32_t KEL_IO_CALL TestOpen(const void* name, uint32_t second, uint32_t third,
             // A narrow table's base name goes on in UTF-16, as its name does.
             std::wstring wideBase;
             if (base && state.version != KEL_IO_WIDE)
-                wideBase = Widen(static_cast<const char*>(base));
+                wideBase = FromAnsi(static_cast<const char*>(base));
             const void* forwardedBase = !base || state.version == KEL_IO_WIDE
                                             ? base
                                             : static_cast<const void*>(wideBase.c_str());
@@ -152,8 +138,20 @@ int32_t KEL_IO_CALL TestOpen(const void* name, uint32_t second, uint32_t third,
         });
 }
 
+// A call of a slot that takes a stream handle, as it is logged.
+IoCall StreamCall(IoSlotBit slot, int32_t stream, uint32_t count = 0, int32_t offset = 0,
+                  uint32_t origin = 0) {
+    IoCall call;
+    call.slot = slot;
+    call.stream = stream;
+    call.count = count;
+    call.offset = offset;
+    call.origin = origin;
+    return call;
+}
+
 int32_t KEL_IO_CALL TestClose(int32_t stream) {
-    return Intercept({.slot = IO_CLOSE, .stream = stream}, [&](uint32_t) {
+    return Intercept(StreamCall(IO_CLOSE, stream), [&](uint32_t) {
         const int32_t result = state.forward.close(Forwarded(stream));
         state.forwarded.erase(stream);
         return result;
@@ -161,19 +159,19 @@ int32_t KEL_IO_CALL TestClose(int32_t stream) {
 }
 
 int32_t KEL_IO_CALL TestWrite(int32_t stream, const void* bytes, uint32_t count) {
-    return Intercept({.slot = IO_WRITE, .stream = stream, .count = count}, [&](uint32_t passed) {
+    return Intercept(StreamCall(IO_WRITE, stream, count), [&](uint32_t passed) {
         return state.forward.write(Forwarded(stream), bytes, passed);
     });
 }
 
 int32_t KEL_IO_CALL TestRead(int32_t stream, void* buffer, uint32_t count) {
-    return Intercept({.slot = IO_READ, .stream = stream, .count = count}, [&](uint32_t passed) {
+    return Intercept(StreamCall(IO_READ, stream, count), [&](uint32_t passed) {
         return state.forward.read(Forwarded(stream), buffer, passed);
     });
 }
 
 int32_t KEL_IO_CALL TestSeek(int32_t stream, int32_t offset, uint32_t origin) {
-    return Intercept({.slot = IO_SEEK, .stream = stream, .offset = offset, .origin = origin},
+    return Intercept(StreamCall(IO_SEEK, stream, 0, offset, origin),
                      [&](uint32_t) { return state.forward.seek(Forwarded(stream), offset, origin); });
 }
 

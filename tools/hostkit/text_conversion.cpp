@@ -18,20 +18,24 @@ std::string Narrow(UINT codePage, std::wstring_view text) {
     return out;
 }
 
+std::wstring Widen(UINT codePage, std::string_view text) {
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    const int units = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+    std::wstring out(static_cast<size_t>(units), L'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), size, out.data(), units);
+    return out;
+}
+
 }  // namespace
 
 std::string ToUtf8(std::wstring_view text) { return Narrow(CP_UTF8, text); }
 
 std::string ToAnsi(std::wstring_view text) { return Narrow(CP_ACP, text); }
 
-std::wstring ToUtf16(std::string_view text) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring out(static_cast<size_t>(units), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), units);
-    return out;
-}
+std::wstring ToUtf16(std::string_view text) { return Widen(CP_UTF8, text); }
+
+std::wstring FromAnsi(std::string_view text) { return Widen(CP_ACP, text); }
 
 bool IsAscii(std::wstring_view text) {
     for (wchar_t unit : text)

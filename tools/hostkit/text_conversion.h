@@ -16,5 +16,9 @@ std::wstring ToUtf16(std::string_view text);
 // code page lacks become its default character.
 std::string ToAnsi(std::wstring_view text);
 
+// UTF-16 of text in the ANSI code page, as a narrow host's names reach a
+// wide table.
+std::wstring FromAnsi(std::string_view text);
+
 // True when every unit is below 0x80: the text is the same in every form.
 bool IsAscii(std::wstring_view text);
