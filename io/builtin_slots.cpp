@@ -1,13 +1,15 @@
 // The built-in slot functions, wide and narrow: the one place that decides
-// which backend serves a stream. Create and open decide by the name, in a
-// fixed order (a name served by a scheme library, then a URL, then a local
-// file); the other slots go by the kind of the stream's record. No scheme
-// library or internet library serves names in this build, so every name is
-// a local file and the other kinds are answered ERR_NOT_AVAILABLE.
+// which backend serves a stream. Create, open and delete decide by the name,
+// in a fixed order (a name served by a scheme library, then a URL, then a
+// local file); the other slots go by the kind of the stream's record. No
+// internet library serves URLs in this build, so a URL kind is answered
+// ERR_NOT_AVAILABLE and URLs are opened as local names.
 
 #include "io/builtin_streams.h"
 #include "io/local_file.h"
 #include "io/name_conversion.h"
+#include "io/scheme_stream.h"
+#include "io/scheme_table.h"
 #include "io/stream_record.h"
 #include "io/system_error.h"
 #include "kelbmp_status.h"
@@ -30,29 +32,34 @@ int32_t NoMemoryForName() { return MapSystemError(ERR_NO_MEMORY); }
 }  // namespace
 
 // Returns a handle, or mapped ERR_NO_MEMORY, or the backend's status.
-extern "C" int32_t KEL_IO_CALL StreamCreateW(const void* name, uint32_t, uint32_t, uint32_t,
-                                             uint32_t attributes) {
+extern "C" int32_t KEL_IO_CALL StreamCreateW(const void* name, uint32_t second, uint32_t third,
+                                             uint32_t fourth, uint32_t attributes) {
     StreamRecord* record = AllocStreamRecord();
     if (!record) return MapSystemError(ERR_NO_MEMORY);
-    // First a scheme library's name, then a local file.
+    if (FindScheme(record, AsWide(name)))
+        return HandleOrRelease(
+            record, SchemeCreate(record, AsWide(name), second, third, fourth, attributes));
     return HandleOrRelease(record, LocalFileCreate(record, AsWide(name), attributes));
 }
 
 // Returns a handle, or mapped ERR_NO_MEMORY, or the backend's status.
-extern "C" int32_t KEL_IO_CALL StreamOpenW(const void* name, uint32_t, uint32_t, const void*,
-                                           uint32_t mode) {
+extern "C" int32_t KEL_IO_CALL StreamOpenW(const void* name, uint32_t second, uint32_t third,
+                                           const void* base, uint32_t mode) {
     StreamRecord* record = AllocStreamRecord();
     if (!record) return MapSystemError(ERR_NO_MEMORY);
     SetOpenMode(record, mode);
-    // First a scheme library's name, then a URL, then a local file.
+    if (FindScheme(record, AsWide(name)))
+        return HandleOrRelease(record,
+                               SchemeOpen(record, AsWide(name), second, third, base, mode));
+    // A URL, once an internet library serves them, is tried here.
     return HandleOrRelease(record, LocalFileOpen(record, AsWide(name)));
 }
 
 extern "C" int32_t KEL_IO_CALL StreamRead(int32_t stream, void* buffer, uint32_t count) {
     StreamRecord* record = RecordOfHandle(stream);
     switch (KindOfStream(record)) {
+        case StreamKind::Scheme: return SchemeRead(record, buffer, count);
         case StreamKind::LocalFile: return LocalFileRead(record, buffer, count);
-        case StreamKind::Scheme:
         case StreamKind::Url: break;
     }
     return ERR_NOT_AVAILABLE;
@@ -61,8 +68,8 @@ extern "C" int32_t KEL_IO_CALL StreamRead(int32_t stream, void* buffer, uint32_t
 extern "C" int32_t KEL_IO_CALL StreamWrite(int32_t stream, const void* bytes, uint32_t count) {
     StreamRecord* record = RecordOfHandle(stream);
     switch (KindOfStream(record)) {
+        case StreamKind::Scheme: return SchemeWrite(record, bytes, count);
         case StreamKind::LocalFile: return LocalFileWrite(record, bytes, count);
-        case StreamKind::Scheme:
         case StreamKind::Url: break;
     }
     return ERR_NOT_AVAILABLE;
@@ -71,8 +78,8 @@ extern "C" int32_t KEL_IO_CALL StreamWrite(int32_t stream, const void* bytes, ui
 extern "C" int32_t KEL_IO_CALL StreamSeek(int32_t stream, int32_t offset, uint32_t origin) {
     StreamRecord* record = RecordOfHandle(stream);
     switch (KindOfStream(record)) {
+        case StreamKind::Scheme: return SchemeSeek(record, offset, origin);
         case StreamKind::LocalFile: return LocalFileSeek(record, offset, origin);
-        case StreamKind::Scheme:
         case StreamKind::Url: break;
     }
     return ERR_NOT_AVAILABLE;
@@ -85,8 +92,14 @@ extern "C" int32_t KEL_IO_CALL StreamClose(int32_t stream) {
     StreamRecord* record = RecordOfHandle(stream);
     int32_t status = ERR_NOT_AVAILABLE;
     switch (KindOfStream(record)) {
-        case StreamKind::LocalFile: status = LocalFileClose(record); break;
         case StreamKind::Scheme:
+            // The library's close ends its stream whatever it answers, so the
+            // record goes with it; a table that cannot close keeps both.
+            if (!SchemeCanClose(record)) return MapSystemError(ERR_NOT_AVAILABLE);
+            status = SchemeClose(record);
+            ReleaseStreamRecord(record);
+            return status;
+        case StreamKind::LocalFile: status = LocalFileClose(record); break;
         case StreamKind::Url: break;
     }
     if (status != 0) return status;
@@ -94,9 +107,11 @@ extern "C" int32_t KEL_IO_CALL StreamClose(int32_t stream) {
     return 0;
 }
 
-// No record is made. Returns 0 or the backend's status.
-extern "C" int32_t KEL_IO_CALL StreamDeleteW(const void* name, uint32_t) {
-    // First a scheme library's name, then a local file.
+// No record is made. Returns 0 or the backend's status; a scheme's name is
+// never taken for a file.
+extern "C" int32_t KEL_IO_CALL StreamDeleteW(const void* name, uint32_t second) {
+    if (SchemeEntry* entry = FindScheme(nullptr, AsWide(name)))
+        return SchemeDelete(entry, AsWide(name), second);
     return LocalFileDelete(AsWide(name));
 }
 
