@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "import_patch.h"
+#include "support/import_patch.h"
 #include "tools/hostkit/loaded_driver.h"
 
 struct CapturedWarning {
