@@ -1,9 +1,7 @@
 // The built-in slot functions, wide and narrow: the one place that decides
 // which backend serves a stream. Create, open and delete decide by the name,
 // in a fixed order (a name served by a scheme library, then a URL, then a
-// local file); the other slots go by the kind of the stream's record. No
-// internet library serves URLs in this build, so a URL kind is answered
-// ERR_NOT_AVAILABLE and URLs are opened as local names.
+// local file); the other slots go by the kind of the stream's record.
 
 #include "io/builtin_streams.h"
 #include "io/local_file.h"
@@ -12,6 +10,7 @@
 #include "io/scheme_table.h"
 #include "io/stream_record.h"
 #include "io/system_error.h"
+#include "io/url_stream.h"
 #include "kelbmp_status.h"
 
 namespace {
@@ -51,7 +50,8 @@ extern "C" int32_t KEL_IO_CALL StreamOpenW(const void* name, uint32_t second, ui
     if (FindScheme(record, AsWide(name)))
         return HandleOrRelease(record,
                                SchemeOpen(record, AsWide(name), second, third, base, mode));
-    // A URL, once an internet library serves them, is tried here.
+    if (UrlOpen(record, AsWide(name), static_cast<const wchar_t*>(base)))
+        return HandleOfRecord(record);
     return HandleOrRelease(record, LocalFileOpen(record, AsWide(name)));
 }
 
@@ -60,7 +60,7 @@ extern "C" int32_t KEL_IO_CALL StreamRead(int32_t stream, void* buffer, uint32_t
     switch (KindOfStream(record)) {
         case StreamKind::Scheme: return SchemeRead(record, buffer, count);
         case StreamKind::LocalFile: return LocalFileRead(record, buffer, count);
-        case StreamKind::Url: break;
+        case StreamKind::Url: return UrlRead(record, buffer, count);
     }
     return ERR_NOT_AVAILABLE;
 }
@@ -70,7 +70,7 @@ extern "C" int32_t KEL_IO_CALL StreamWrite(int32_t stream, const void* bytes, ui
     switch (KindOfStream(record)) {
         case StreamKind::Scheme: return SchemeWrite(record, bytes, count);
         case StreamKind::LocalFile: return LocalFileWrite(record, bytes, count);
-        case StreamKind::Url: break;
+        case StreamKind::Url: return UrlWrite(record, bytes, count);
     }
     return ERR_NOT_AVAILABLE;
 }
@@ -80,7 +80,7 @@ extern "C" int32_t KEL_IO_CALL StreamSeek(int32_t stream, int32_t offset, uint32
     switch (KindOfStream(record)) {
         case StreamKind::Scheme: return SchemeSeek(record, offset, origin);
         case StreamKind::LocalFile: return LocalFileSeek(record, offset, origin);
-        case StreamKind::Url: break;
+        case StreamKind::Url: return UrlSeek(record, offset, origin);
     }
     return ERR_NOT_AVAILABLE;
 }
@@ -100,7 +100,7 @@ extern "C" int32_t KEL_IO_CALL StreamClose(int32_t stream) {
             ReleaseStreamRecord(record);
             return status;
         case StreamKind::LocalFile: status = LocalFileClose(record); break;
-        case StreamKind::Url: break;
+        case StreamKind::Url: status = 0; break;  // its handles go with the record
     }
     if (status != 0) return status;
     ReleaseStreamRecord(record);

@@ -1,11 +1,12 @@
 // The scheme table: "mem:" names belong to the host's memory-stream library.
-// The library is loaded once, with the system's "cannot find the file" box
-// kept away, and stays loaded for the process once its table is in service.
+// The library is loaded once and stays loaded for the process once its table
+// is in service.
 
 #include "io/scheme_table.h"
 
 #include <cwchar>
 
+#include "io/library_load.h"
 #include "io/stream_record.h"
 
 namespace {
@@ -27,9 +28,7 @@ bool BeginsWith(const wchar_t* name, const wchar_t* prefix) {
 // refused. The caller holds the lock.
 void PrepareEntry(SchemeEntry* entry) {
     if (!entry->module && entry->loadFailed == 0) {
-        const UINT previous = SetErrorMode(SEM_NOOPENFILEERRORBOX);
-        entry->module = LoadLibraryW(entry->library);
-        SetErrorMode(previous);
+        entry->module = LoadLibraryQuietly(entry->library);
         if (!entry->module) entry->loadFailed = 1;
     }
     if (entry->module && !entry->table) {

@@ -26,6 +26,7 @@ struct StreamRecord {
     wchar_t name[kStreamNameUnits];  // file name or URL opened, or the name given to a scheme
     uint32_t access;         // Win32 access asked at open
     uint32_t share;          // Win32 share mode asked at open
+    int32_t lostUrl;         // 1: an ftp URL that could not be opened again; still a URL stream
 };
 
 // What serves a stream, tested in this order by every built-in slot: a
@@ -34,14 +35,15 @@ enum class StreamKind { Scheme, Url, LocalFile };
 
 inline StreamKind KindOfStream(const StreamRecord* record) {
     if (record->scheme) return StreamKind::Scheme;
-    if (record->url) return StreamKind::Url;
+    if (record->url || record->lostUrl) return StreamKind::Url;
     return StreamKind::LocalFile;
 }
 
 // A zero-filled record of the local heap, or null.
 StreamRecord* AllocStreamRecord();
 // The one release of a record: whatever its kind still holds (a file handle
-// left by a failed open or create), then the record itself.
+// left by a failed open or create, the internet library's handles and the
+// library itself), then the record itself.
 void ReleaseStreamRecord(StreamRecord* record);
 
 // Handles are the record's address shifted right by one: records are at least
