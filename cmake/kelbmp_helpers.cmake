@@ -73,6 +73,35 @@ function(kelbmp_decorated_import_def def dll out)
   set(${out} ${file} PARENT_SCOPE)
 endfunction()
 
+# kelbmp_write_if_changed(file text): writes text to file unless it already
+# holds it, so that reconfiguring rebuilds nothing.
+function(kelbmp_write_if_changed file text)
+  set(old "")
+  if(EXISTS ${file})
+    file(READ ${file} old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE ${file} "${text}")
+  endif()
+endfunction()
+
+# kelbmp_def_without(out def name exports...): def itself when no export is
+# named, else a copy of it without the lines of those exports, written to
+# name.def in the current binary folder.
+function(kelbmp_def_without out def name)
+  if(NOT ARGN)
+    set(${out} ${def} PARENT_SCOPE)
+    return()
+  endif()
+  file(READ ${def} text)
+  foreach(export IN LISTS ARGN)
+    string(REGEX REPLACE "\n${export} [^\n]*" "" text "${text}")
+  endforeach()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}.def)
+  kelbmp_write_if_changed(${file} "${text}")
+  set(${out} ${file} PARENT_SCOPE)
+endfunction()
+
 function(kelbmp_replace_import_library target implib_def dll)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_DLLTOOL} -d ${implib_def} -D ${dll} -l $<TARGET_LINKER_FILE:${target}> -k

@@ -14,6 +14,7 @@
 #include "host/kellocn/kellocn.h"
 #include "kelbmp_status.h"
 
+#include "support/export_rows.h"
 #include "support/named_rows.h"
 
 namespace {
@@ -32,24 +33,10 @@ protected:
 
 // ---- Exports --------------------------------------------------------------
 
-struct ExportRow {
-    const char* name;
-    uint32_t ordinal;  // 0: by name only
-    const char* decorated;
-};
-
 class Exports : public TestWithParam<ExportRow> {};
 
 TEST_P(Exports, NamedAndNumberedExportsMeetAndOnlyTheUndecoratedNameIsExported) {
-    const ExportRow& row = GetParam();
-    HMODULE module = GetModuleHandleA("kellocn.dll");
-    ASSERT_NE(module, nullptr);
-    FARPROC byName = GetProcAddress(module, row.name);
-    ASSERT_NE(byName, nullptr);
-    if (row.ordinal != 0) {
-        EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(row.ordinal)), byName);
-    }
-    EXPECT_EQ(GetProcAddress(module, row.decorated), nullptr);
+    ExpectExport("kellocn.dll", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(

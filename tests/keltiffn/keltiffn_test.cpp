@@ -13,6 +13,7 @@
 
 #include "host/keltiffn/keltiffn.h"
 
+#include "support/export_rows.h"
 #include "support/named_rows.h"
 
 namespace {
@@ -112,22 +113,10 @@ uint32_t ValueOf(KeltTag tag) {
 
 // ---- Exports --------------------------------------------------------------
 
-struct ExportRow {
-    const char* name;
-    uint32_t ordinal;
-    const char* decorated;
-};
-
 class Exports : public TestWithParam<ExportRow> {};
 
 TEST_P(Exports, OrdinalReachesTheNamedFunctionAndOnlyTheUndecoratedNameIsExported) {
-    const ExportRow& row = GetParam();
-    HMODULE module = GetModuleHandleA("keltiffn.dll");
-    ASSERT_NE(module, nullptr);
-    FARPROC byName = GetProcAddress(module, row.name);
-    ASSERT_NE(byName, nullptr);
-    EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(row.ordinal)), byName);
-    EXPECT_EQ(GetProcAddress(module, row.decorated), nullptr);
+    ExpectExport("keltiffn.dll", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
