@@ -35,7 +35,9 @@ struct BenchContext {
 
 // SmallFiles runs before the large file is written, so that the peak memory
 // after it is that of small documents alone.
-enum class BenchPhase : int32_t { SmallFiles, LargeFile };
+// MemoryStreams runs after the peak memory of the large-file phase is
+// printed, since it holds the large sample in memory twice.
+enum class BenchPhase : int32_t { SmallFiles, LargeFile, MemoryStreams };
 
 typedef BenchOutcome (*BenchFunction)(const BenchContext& context);
 
@@ -53,6 +55,29 @@ BenchOutcome Read64kFloorBench(const BenchContext& context);
 BenchOutcome ReadRowFloorBench(const BenchContext& context);
 BenchOutcome Write64kBench(const BenchContext& context);
 BenchOutcome WriteRowBench(const BenchContext& context);
+BenchOutcome MemRead64kBench(const BenchContext& context);
+BenchOutcome MemReadRowBench(const BenchContext& context);
+BenchOutcome MemWrite64kBench(const BenchContext& context);
+
+// KelBmpPageRead of the document `name` (a file, or a "mem:" block) from its
+// first pixel byte to its end, in chunks of `chunk` bytes. Returns the
+// seconds of the reads, or -1 with *failure set when the page does not end
+// as a page ends or does not deliver pixelBytes bytes.
+double TimePageRead(const LoadedDriver& driver, const std::wstring& name, uint64_t pixelBytes,
+                    uint32_t chunk, std::string* failure);
+
+// The large page the write comparisons write: 6000 × 6000 pixels at 24
+// bits, pixel data behind a 54-byte header.
+inline constexpr uint32_t kLargePageSide = 6000;
+inline constexpr uint32_t kLargePageDataOffset = 14 + 40;
+inline constexpr uint32_t kLargePagePixelBytes = 18000 * kLargePageSide;
+
+// KelBmpPageWrite of the large page into the document `name` (a file, or a
+// "mem:" block), in chunks of `chunk` bytes of `bytes`, and its close.
+// Returns the seconds of the writes and the close, or -1 with *failure set;
+// the written document is checked and removed either way.
+double TimeLargePageWrite(const LoadedDriver& driver, const std::wstring& name, uint32_t chunk,
+                          const std::vector<uint8_t>& bytes, std::string* failure);
 
 // The figures of one throughput comparison: both rates in MB/s, their ratio
 // (driver / raw) and the chunk size.

@@ -23,6 +23,9 @@ constexpr Benchmark kBenchmarks[] = {
     {"read.row.floor", BenchPhase::LargeFile, ReadRowFloorBench},
     {"write.64k", BenchPhase::LargeFile, Write64kBench},
     {"write.row", BenchPhase::LargeFile, WriteRowBench},
+    {"mem.read.64k", BenchPhase::MemoryStreams, MemRead64kBench},
+    {"mem.read.row", BenchPhase::MemoryStreams, MemReadRowBench},
+    {"mem.write.64k", BenchPhase::MemoryStreams, MemWrite64kBench},
 };
 
 // 6000 × 6000 pixels at 24 bits: 108 000 000 bytes of pixel data.
@@ -82,7 +85,7 @@ int32_t Run(const LoadedDriver& driver) {
     if (!ReadThrough(context.large)) return Fail("cannot read the large sample file back");
     if (!RunPhase(context, BenchPhase::LargeFile)) return 1;
     Print(PeakMemoryFigures("large"));
-    return 0;
+    return RunPhase(context, BenchPhase::MemoryStreams) ? 0 : 1;
 }
 
 }  // namespace

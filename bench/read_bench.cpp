@@ -34,12 +34,12 @@ std::string WrongTotal(const char* side, uint64_t total, uint64_t expected) {
 
 uint64_t PixelBytes(const SampleFile& file) { return file.size - file.dataOffset; }
 
-// Reads the page from its start to its end in chunks of `chunk` bytes.
-// Returns the seconds the reads took, or -1 with *failure set.
-double DriverPass(const LoadedDriver& driver, const SampleFile& file, uint32_t chunk,
-                  std::string* failure) {
+}  // namespace
+
+double TimePageRead(const LoadedDriver& driver, const std::wstring& name, uint64_t pixelBytes,
+                    uint32_t chunk, std::string* failure) {
     DriverDocument document;
-    if (MakeDriverDocument(driver, file.path, &document, failure) != 0) return -1;
+    if (MakeDriverDocument(driver, name, &document, failure) != 0) return -1;
     if (OpenDocumentAndPage(driver, &document, failure) != 0) {
         FreeDriverDocument(driver, &document);
         return -1;
@@ -61,12 +61,15 @@ double DriverPass(const LoadedDriver& driver, const SampleFile& file, uint32_t c
         *failure = FailedCallText("KelBmpPageRead (error recorded)", end.status);
         return -1;
     }
-    if (total != PixelBytes(file)) {
-        *failure = WrongTotal("KelBmpPageRead", total, PixelBytes(file));
+    if (total != pixelBytes) {
+        *failure = WrongTotal("KelBmpPageRead", total, pixelBytes);
         return -1;
     }
     return seconds;
 }
+
+namespace {
+
 
 // The driver's call pattern: before every chunk, SetFilePointer to its
 // offset from the start; then ReadFile of the chunk, or of what is left.
@@ -128,7 +131,11 @@ BenchOutcome ReadComparison(const BenchContext& context, const std::string& pref
     const SampleFile& file = context.large;
     PairTimes best{};
     const bool ok = TimeInTurns(
-        kRepetitions, [&] { return DriverPass(*context.driver, file, chunk, &outcome.failure); },
+        kRepetitions,
+        [&] {
+            return TimePageRead(*context.driver, file.path, PixelBytes(file), chunk,
+                                &outcome.failure);
+        },
         [&] { return RawPass(file, chunk, loop, buffer, &outcome.failure); }, &best);
     if (!ok) return outcome;
     outcome.figures = ThroughputFigures(prefix, static_cast<double>(PixelBytes(file)),

@@ -2,7 +2,8 @@
 // KelBmpPageWrite, from its first chunk to its close, against a
 // SetFilePointer + WriteFile loop that writes the same 54-byte header and
 // then the same chunks at the same offsets. Creating the file, closing it
-// and deleting it are outside the timed part of both sides.
+// and deleting it are outside the timed part of both sides. The driver's
+// side also writes into memory blocks, for the memory-stream comparison.
 
 #include <windows.h>
 
@@ -12,6 +13,7 @@
 #include "bench/bench_table.h"
 #include "bench/driver_document.h"
 #include "bench/timing.h"
+#include "host/kelramn/kelramn.h"
 #include "host/keltiffn/keltiffn.h"
 #include "tools/hostkit/bmp_builder.h"
 #include "tools/hostkit/row_stride.h"
@@ -21,10 +23,11 @@ namespace {
 
 constexpr int32_t kRepetitions = 9;
 constexpr uint32_t kChunk64KiB = 65536;
-constexpr uint32_t kSide = 6000;
+constexpr uint32_t kSide = kLargePageSide;
 constexpr uint32_t kStride = static_cast<uint32_t>(RowStride(24, kSide));
-constexpr uint32_t kDataOffset = 14 + 40;
-constexpr uint32_t kPixelBytes = kStride * kSide;
+constexpr uint32_t kDataOffset = kLargePageDataOffset;
+constexpr uint32_t kPixelBytes = kLargePagePixelBytes;
+static_assert(kPixelBytes == kStride * kSide);
 
 // The headers the driver writes for the page's tags: file size and pixel
 // data offset, an info header with bit count 24, no compression, no
@@ -37,22 +40,49 @@ std::vector<uint8_t> ExpectedHeaders() {
     return std::vector<uint8_t>(headers.begin(), headers.end());
 }
 
-// The written file has the full size and starts with the expected headers.
-// Deletes it either way. Returns false with *failure set when it does not.
-bool CheckAndDelete(const std::wstring& path, const char* side, std::string* failure) {
-    HANDLE in = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    bool ok = in != INVALID_HANDLE_VALUE;
-    if (ok) {
-        LARGE_INTEGER size{};
-        std::vector<uint8_t> headers(kDataOffset);
-        DWORD got = 0;
-        ok = GetFileSizeEx(in, &size) && size.QuadPart == kDataOffset + uint64_t{kPixelBytes} &&
-             ReadFile(in, headers.data(), kDataOffset, &got, nullptr) && got == kDataOffset &&
-             headers == ExpectedHeaders();
-        CloseHandle(in);
+bool IsMemoryBlock(const std::wstring& name) { return name.rfind(L"mem:", 0) == 0; }
+
+// Removes the written document, a file or a memory block.
+void Remove(const std::wstring& name) {
+    if (IsMemoryBlock(name))
+        KelRamRemoveBlock(name.c_str());
+    else
+        DeleteFileW(name.c_str());
+}
+
+// The written document's size and its first kDataOffset bytes; false when
+// it cannot be read.
+bool SizeAndHeaders(const std::wstring& name, uint64_t* size, std::vector<uint8_t>* headers) {
+    headers->assign(kDataOffset, 0);
+    if (IsMemoryBlock(name)) {
+        uint32_t blockSize = 0, copied = 0;
+        if (KelRamGetBlockSize(name.c_str(), &blockSize) != 0 ||
+            KelRamCopyBlock(name.c_str(), 0, headers->data(), kDataOffset, &copied) != 0)
+            return false;
+        *size = blockSize;
+        return copied == kDataOffset;
     }
-    DeleteFileW(path.c_str());
+    HANDLE in = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (in == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER length{};
+    DWORD got = 0;
+    const bool ok = GetFileSizeEx(in, &length) &&
+                    ReadFile(in, headers->data(), kDataOffset, &got, nullptr) && got == kDataOffset;
+    CloseHandle(in);
+    *size = static_cast<uint64_t>(length.QuadPart);
+    return ok;
+}
+
+// The written document has the full size and starts with the expected
+// headers. Removes it either way. Returns false with *failure set when it
+// does not.
+bool CheckAndDelete(const std::wstring& path, const char* side, std::string* failure) {
+    uint64_t size = 0;
+    std::vector<uint8_t> headers;
+    const bool ok = SizeAndHeaders(path, &size, &headers) &&
+                    size == kDataOffset + uint64_t{kPixelBytes} && headers == ExpectedHeaders();
+    Remove(path);
     if (!ok)
         *failure = std::string(side) + " left a file of the wrong size or with other headers";
     return ok;
@@ -95,16 +125,15 @@ bool OpenWritePage(const LoadedDriver& driver, DriverDocument* document, std::st
     return ok;
 }
 
-// Writes the page in chunks of `chunk` bytes (the last one shorter) and
-// closes it. Returns the seconds of the writes and the close, or -1 with
-// *failure set.
-double DriverPass(const LoadedDriver& driver, const std::wstring& path, uint32_t chunk,
-                  const std::vector<uint8_t>& bytes, std::string* failure) {
+}  // namespace
+
+double TimeLargePageWrite(const LoadedDriver& driver, const std::wstring& path, uint32_t chunk,
+                          const std::vector<uint8_t>& bytes, std::string* failure) {
     DriverDocument document;
     if (MakeCreatedDocument(driver, path, &document, failure) != 0) return -1;
     if (!OpenWritePage(driver, &document, failure)) {
         FreeDriverDocument(driver, &document);
-        DeleteFileW(path.c_str());
+        Remove(path);
         return -1;
     }
     const KelBmpPageWriteProc write = driver.PageWrite();
@@ -125,18 +154,20 @@ double DriverPass(const LoadedDriver& driver, const std::wstring& path, uint32_t
     FreeDriverDocument(driver, &document);
 
     if (wrote != static_cast<int32_t>(count)) {
-        DeleteFileW(path.c_str());
+        Remove(path);
         *failure = "KelBmpPageWrite returned " + std::to_string(wrote) + "; " +
                    FailedCallText("KelBmpError", reason);
         return -1;
     }
     if (closed != 0) {
-        DeleteFileW(path.c_str());
+        Remove(path);
         *failure = FailedCallText("KelBmpPageClose", closed);
         return -1;
     }
     return CheckAndDelete(path, "KelBmpPageWrite", failure) ? seconds : -1;
 }
+
+namespace {
 
 // Writes the headers at 0, then each chunk after positioning at its offset.
 // Returns the seconds of the positionings and writes, or -1 with *failure set.
@@ -181,7 +212,9 @@ BenchOutcome WriteComparison(const BenchContext& context, const std::string& pre
     PairTimes best{};
     const bool ok = TimeInTurns(
         kRepetitions,
-        [&] { return DriverPass(*context.driver, driverPath, chunk, bytes, &outcome.failure); },
+        [&] {
+            return TimeLargePageWrite(*context.driver, driverPath, chunk, bytes, &outcome.failure);
+        },
         [&] { return RawPass(rawPath, chunk, bytes, &outcome.failure); }, &best);
     if (!ok) return outcome;
     outcome.figures = ThroughputFigures(prefix, kPixelBytes, best.driverSeconds,

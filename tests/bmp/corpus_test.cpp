@@ -13,10 +13,12 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bmp/corpus_table.h"
 #include "support/document_fixture.h"
+#include "support/stored_document.h"
 #include "support/temp_dir.h"
 #include "tools/hostkit/page_reading.h"
 #include "tools/hostkit/status_text.h"
@@ -82,14 +84,27 @@ uint32_t PixelDataOffset(const std::string& bytes) {
     return offset;
 }
 
-// True when no one holds the file open: an open that shares nothing succeeds.
-bool NobodyHolds(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(file);
-    return true;
-}
+// A private copy of a corpus file, on disk or in a memory block: other test
+// programs read the corpus at the same time, and the check that nobody holds
+// the document must see this one's streams only.
+struct StoredCopy {
+    Storage storage;
+    TempDir dir;
+    std::wstring name;
+
+    StoredCopy(Storage where, const std::string& path, const std::string& bytes)
+        : storage(where),
+          name(where == Storage::File ? dir.File(L"corpus.bmp")
+                                      : StoredName(where, dir, L"corpus/" + std::wstring(path.begin(),
+                                                                                       path.end()))) {
+        EXPECT_TRUE(PutStored(storage, name, bytes));
+    }
+    StoredCopy(const StoredCopy&) = delete;
+    StoredCopy& operator=(const StoredCopy&) = delete;
+    ~StoredCopy() { RemoveStored(storage, name); }
+
+    bool NobodyHolds() const { return NobodyHoldsStored(storage, name); }
+};
 
 uint32_t FormatCodeIn(KeltList options) {
     uint32_t value = 0xDEADBEEF;
@@ -167,21 +182,21 @@ TEST(CorpusTable, NamesEveryFileOfTheCorpusOnce) {
     EXPECT_EQ(listed, found);
 }
 
-class CorpusOpen : public testing::TestWithParam<CorpusRow> {};
+class CorpusOpen : public testing::TestWithParam<std::tuple<CorpusRow, StorageRow>> {};
 
+// Every file reads alike from disk and from memory: the same status, and the
+// same bytes from the pixel data on.
 TEST_P(CorpusOpen, StatusThenEveryByteFromThePixelData) {
-    const CorpusRow& expected = GetParam();
+    const CorpusRow& expected = std::get<0>(GetParam());
     ASSERT_FALSE(CorpusFolder().empty()) << "KELBMP_CORPUS names no folder";
     const std::string bytes = ReadWholeFile(CorpusPath(expected.path));
     ASSERT_GE(bytes.size(), 14u) << expected.path << " cannot be read";
     // A private copy: other test programs read the corpus at the same time,
     // and the check that nobody holds the file must see this one's handles only.
-    TempDir dir;
-    const std::wstring path = dir.File(L"corpus.bmp");
-    ASSERT_TRUE(WriteWholeFile(path, bytes));
+    const StoredCopy copy(std::get<1>(GetParam()).storage, expected.path, bytes);
 
     LoadedDriver driver;
-    DocumentFixture document(driver, path);
+    DocumentFixture document(driver, copy.name);
     ASSERT_NE(document.instance, nullptr);
     const int32_t status = document.Open();
     EXPECT_EQ(TableStatus(status), expected.openStatus) << expected.openNote;
@@ -189,7 +204,7 @@ TEST_P(CorpusOpen, StatusThenEveryByteFromThePixelData) {
 
     if (status != 0) {
         EXPECT_EQ(FormatCodeIn(document.options), 0u) << "FileFormat set for a refused file";
-        EXPECT_TRUE(NobodyHolds(path)) << "a refused file stays open";
+        EXPECT_TRUE(copy.NobodyHolds()) << "a refused file stays open";
         return;
     }
     EXPECT_EQ(FormatCodeIn(document.options), KEL_FORMAT_BMP);
@@ -211,22 +226,27 @@ TEST_P(CorpusOpen, StatusThenEveryByteFromThePixelData) {
         EXPECT_EQ(driver.PageClose()(page), 0);
     }
     EXPECT_EQ(driver.DocClose()(document.instance), 0);
-    EXPECT_TRUE(NobodyHolds(path)) << "the file stays open after document close";
+    EXPECT_TRUE(copy.NobodyHolds()) << "the file stays open after document close";
 }
 
-std::string RowCaseName(const testing::TestParamInfo<CorpusRow>& info) {
-    return CaseName(info.param.path);
+std::string RowCaseName(const testing::TestParamInfo<std::tuple<CorpusRow, StorageRow>>& info) {
+    return CaseName(std::get<0>(info.param).path) + "_" + std::get<1>(info.param).name;
 }
 
-INSTANTIATE_TEST_SUITE_P(BmpSuite, CorpusOpen, testing::ValuesIn(Table().rows), RowCaseName);
+INSTANTIATE_TEST_SUITE_P(BmpSuite, CorpusOpen,
+                         testing::Combine(testing::ValuesIn(Table().rows),
+                                          testing::ValuesIn(kStorages)),
+                         RowCaseName);
 
-class CorpusPageTags : public testing::TestWithParam<CorpusRow> {};
+class CorpusPageTags : public testing::TestWithParam<std::tuple<CorpusRow, StorageRow>> {};
 
 TEST_P(CorpusPageTags, ListInOrderWithTypesCountsAndValues) {
-    const CorpusRow& expected = GetParam();
+    const CorpusRow& expected = std::get<0>(GetParam());
     ASSERT_FALSE(CorpusFolder().empty()) << "KELBMP_CORPUS names no folder";
+    const std::string bytes = ReadWholeFile(CorpusPath(expected.path));
+    const StoredCopy copy(std::get<1>(GetParam()).storage, expected.path, bytes);
     LoadedDriver driver;
-    DocumentFixture document(driver, CorpusPath(expected.path));
+    DocumentFixture document(driver, copy.name);
     ASSERT_NE(document.instance, nullptr);
     ASSERT_EQ(StatusText(document.Open()), StatusText(0));
     PageRecord* page = nullptr;
@@ -261,7 +281,9 @@ TEST_P(CorpusPageTags, ListInOrderWithTypesCountsAndValues) {
     EXPECT_EQ(driver.DocClose()(document.instance), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(BmpSuite, CorpusPageTags, testing::ValuesIn(RowsWithTags()),
+INSTANTIATE_TEST_SUITE_P(BmpSuite, CorpusPageTags,
+                         testing::Combine(testing::ValuesIn(RowsWithTags()),
+                                          testing::ValuesIn(kStorages)),
                          RowCaseName);
 
 }  // namespace

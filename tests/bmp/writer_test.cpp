@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <optional>
 
 #include "support/document_fixture.h"
+#include "support/stored_document.h"
 #include "support/temp_dir.h"
 #include "tools/hostkit/bmp_builder.h"
 
@@ -124,36 +126,49 @@ protected:
     TempDir dir;
 };
 
+// Writes the case's page into the document name in two chunks, closes it and
+// reads it back through the same instance.
+void WriteAndReadBack(const LoadedDriver& driver, const WriterCase& c, const std::wstring& name,
+                      const std::string& pixels) {
+    WrittenDocument written(driver, name);
+    written.Set(c.values);
+    const std::string first = pixels.substr(0, pixels.size() / 2);
+    ASSERT_EQ(written.Write(first), static_cast<int32_t>(first.size()));
+    ASSERT_EQ(written.Write(pixels.substr(first.size())),
+              static_cast<int32_t>(pixels.size() - first.size()));
+    ASSERT_EQ(written.Close(), 0);
+    EXPECT_EQ(driver.DocPageCount()(written.document.instance), 1);
+
+    PageRecord* page = nullptr;
+    ASSERT_EQ(driver.PageOpen()(written.document.instance, &page, 0, KELBMP_PAGE_READ),
+              c.readBack);
+    if (c.readBack != 0) return;
+    KeltList tags = driver.PageTags()(page);
+    EXPECT_EQ(TagValues(KeltListFindTag(tags, TAG_IMAGE_WIDTH)), std::vector<uint32_t>{c.values.width});
+    EXPECT_EQ(TagValues(KeltListFindTag(tags, TAG_IMAGE_LENGTH)), std::vector<uint32_t>{c.values.height});
+    EXPECT_EQ(written.document.ReadAll(page), pixels);
+    driver.PageClose()(page);
+}
+
+// The page is written to a file and, alike, to a "mem:" block.
 TEST_P(Writer, HeadersFollowTheTagsAndTheFileReadsBack) {
     const WriterCase& c = GetParam();
     const std::wstring path = dir.File(L"written.bmp");
+    const std::wstring block =
+        StoredName(Storage::Memory, dir, L"writer/" + std::wstring(c.name, c.name + std::strlen(c.name)));
     BmpImage shape;
     shape.width = static_cast<int32_t>(c.values.width);
     shape.height = static_cast<int32_t>(c.values.height);
     shape.bitCount = static_cast<uint16_t>(c.bitCount);
     std::string pixels(shape.Stride() * shape.Rows(), '\0');
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<char>(i * 7 + 1);
-    do {
-        WrittenDocument written(driver, path);
-        written.Set(c.values);
-        const std::string first = pixels.substr(0, pixels.size() / 2);
-        ASSERT_EQ(written.Write(first), static_cast<int32_t>(first.size()));
-        ASSERT_EQ(written.Write(pixels.substr(first.size())),
-                  static_cast<int32_t>(pixels.size() - first.size()));
-        ASSERT_EQ(written.Close(), 0);
-        EXPECT_EQ(driver.DocPageCount()(written.document.instance), 1);
-
-        // Read back through the same instance.
-        PageRecord* page = nullptr;
-        ASSERT_EQ(driver.PageOpen()(written.document.instance, &page, 0, KELBMP_PAGE_READ),
-                  c.readBack);
-        if (c.readBack != 0) break;
-        KeltList tags = driver.PageTags()(page);
-        EXPECT_EQ(TagValues(KeltListFindTag(tags, TAG_IMAGE_WIDTH)), std::vector<uint32_t>{c.values.width});
-        EXPECT_EQ(TagValues(KeltListFindTag(tags, TAG_IMAGE_LENGTH)), std::vector<uint32_t>{c.values.height});
-        EXPECT_EQ(written.document.ReadAll(page), pixels);
-        driver.PageClose()(page);
-    } while (false);
+    WriteAndReadBack(driver, c, path, pixels);
+    if (HasFatalFailure()) return;
+    WriteAndReadBack(driver, c, block, pixels);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(StoredBytes(Storage::Memory, block) == ReadWholeFile(path))
+        << "the block differs from the file";
+    RemoveStored(Storage::Memory, block);
     const std::string file = ReadWholeFile(path);
     ASSERT_EQ(file.size(), c.dataOffset + pixels.size());
     EXPECT_EQ(file.substr(0, 2), "BM");

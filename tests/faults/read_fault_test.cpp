@@ -14,20 +14,27 @@
 
 #include "driver/document_host.h"
 #include "support/fault_runner.h"
+#include "support/stored_document.h"
+#include "tools/hostkit/text_conversion.h"
 
 namespace {
 
 struct FaultFile {
     const char* name;
     const wchar_t* corpus;
+    Storage storage;  // read from the corpus file, or from a memory block of its bytes
 };
 
 // The header forms the reader walks differently: a long info header skipped
-// byte by byte, no colour table, and 3-byte colour table entries.
+// byte by byte, no colour table, and 3-byte colour table entries; each from a
+// file and from a "mem:" block.
 const FaultFile kFiles[] = {
-    {"pal8_header_124", L"g\\pal8v5.bmp"},
-    {"rgb24_header_40", L"g\\rgb24.bmp"},
-    {"pal8_core_header", L"g\\pal8os2.bmp"},
+    {"pal8_header_124", L"g\\pal8v5.bmp", Storage::File},
+    {"rgb24_header_40", L"g\\rgb24.bmp", Storage::File},
+    {"pal8_core_header", L"g\\pal8os2.bmp", Storage::File},
+    {"pal8_header_124_mem", L"g\\pal8v5.bmp", Storage::Memory},
+    {"rgb24_header_40_mem", L"g\\rgb24.bmp", Storage::Memory},
+    {"pal8_core_header_mem", L"g\\pal8os2.bmp", Storage::Memory},
 };
 
 const FaultCase kFaults[] = {
@@ -92,9 +99,14 @@ TEST_P(FailingTable, EveryFailureEndsCleanlyAndTheInstanceReadsOnAfterIt) {
     const FaultFile& source = std::get<0>(GetParam());
     const FaultCase& faultCase = std::get<1>(GetParam());
     LoadedDriver driver;
-    const std::wstring path = CorpusFile(source.corpus);
-    const std::string file = ReadWholeFile(path);
+    const std::string file = ReadWholeFile(CorpusFile(source.corpus));
     ASSERT_GT(file.size(), 54u) << "KELBMP_CORPUS must name the BMP Suite folder";
+    TempDir dir;
+    std::wstring path = CorpusFile(source.corpus);
+    if (source.storage == Storage::Memory) {
+        path = StoredName(Storage::Memory, dir, L"fault/" + ToUtf16(source.name));
+        ASSERT_TRUE(PutStored(Storage::Memory, path, file));
+    }
     const std::string pixels = PixelBytes(file);
 
     FailEachCallInTurn(faultCase, [&](const FaultPlan& plan) {
@@ -147,6 +159,7 @@ TEST_P(FailingTable, EveryFailureEndsCleanlyAndTheInstanceReadsOnAfterIt) {
         ExpectGoodRead(driver, document, file);
         EXPECT_TRUE(TestIoBalanced());
     });
+    if (source.storage == Storage::Memory) RemoveStored(Storage::Memory, path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FailingTable,

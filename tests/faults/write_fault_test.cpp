@@ -15,6 +15,7 @@
 #include "driver/document_host.h"
 #include "tools/hostkit/bmp_builder.h"
 #include "support/fault_runner.h"
+#include "support/stored_document.h"
 
 namespace {
 
@@ -101,9 +102,10 @@ struct WritePage {
 };
 
 // Reads the finished document back through the same instance and then the
-// file itself: the page's size tags and bytes, and the file byte for byte.
-void ExpectWhole(WritePage& written, const std::wstring& path, const Picture& picture,
-                 const std::string& pixels) {
+// stored document itself: the page's size tags and bytes, and the file or
+// block byte for byte.
+void ExpectWhole(WritePage& written, Storage storage, const std::wstring& path,
+                 const Picture& picture, const std::string& pixels) {
     const LoadedDriver& driver = written.driver;
     PageRecord* page = nullptr;
     ASSERT_EQ(driver.PageOpen()(written.document.instance, &page, 0, KELBMP_PAGE_READ), 0)
@@ -122,7 +124,7 @@ void ExpectWhole(WritePage& written, const std::wstring& path, const Picture& pi
     EXPECT_EQ(written.document.Close(), 0);
     EXPECT_TRUE(TestIoBalanced()) << TestIoTrace();
 
-    const std::string file = ReadWholeFile(path);
+    const std::string file = StoredBytes(storage, path);
     const std::string intended = IntendedImage(picture, pixels).Bytes();
     ASSERT_EQ(file.size(), intended.size());
     for (size_t i = 0; i < file.size(); ++i)
@@ -166,20 +168,23 @@ const IoCall* FirstInjected(const std::vector<IoCall>& calls, size_t from) {
     return nullptr;
 }
 
-class WriteFaults : public testing::TestWithParam<std::tuple<Picture, FaultCase>> {};
+class WriteFaults
+    : public testing::TestWithParam<std::tuple<Picture, FaultCase, StorageRow>> {};
 
+// Written to a file and to a "mem:" block alike.
 TEST_P(WriteFaults, EveryFailureIsReportedAndTheRetriedFileIsWhole) {
     const Picture& picture = std::get<0>(GetParam());
     const FaultCase& faultCase = std::get<1>(GetParam());
+    const Storage storage = std::get<2>(GetParam()).storage;
     LoadedDriver driver;
     TempDir dir;
-    const std::wstring path = dir.File(L"written.bmp");
+    const std::wstring path = StoredName(storage, dir, L"written.bmp");
     const std::string pixels = PixelsOf(picture);
     const std::vector<std::string> chunks = ChunksOf(pixels, picture.chunk);
     const int32_t dataStart = static_cast<int32_t>(IntendedImage(picture, pixels).DataOffset());
 
     FailEachCallInTurn(faultCase, [&](const FaultPlan& plan) {
-        DeleteFileW(path.c_str());  // nothing of an earlier run can stand in for a lost byte
+        RemoveStored(storage, path);  // nothing of an earlier run can stand in for a lost byte
         WritePage written(driver, path, picture);
         TestIoFault(plan);
         // A persistent fault lasts until the host has seen the same call fail twice.
@@ -242,14 +247,21 @@ TEST_P(WriteFaults, EveryFailureIsReportedAndTheRetriedFileIsWhole) {
         EXPECT_EQ(written.document.PageCount(), 1);
         TestIoNoFaults();
 
-        ExpectWhole(written, path, picture, pixels);
+        ExpectWhole(written, storage, path, picture, pixels);
     });
+    RemoveStored(storage, path);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, WriteFaults,
-    testing::Combine(testing::ValuesIn(kPictures), testing::ValuesIn(kFaults)),
-    (RowPairName<Picture, FaultCase>));
+std::string WriteFaultName(
+    const testing::TestParamInfo<std::tuple<Picture, FaultCase, StorageRow>>& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name + "_" +
+           std::get<2>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WriteFaults,
+                         testing::Combine(testing::ValuesIn(kPictures), testing::ValuesIn(kFaults),
+                                          testing::ValuesIn(kStorages)),
+                         WriteFaultName);
 
 // ---------------------------------------------------------------------------
 // A disk that fills up: the small file system the test fixture mounts.
@@ -369,7 +381,7 @@ TEST_F(FullDisk, TheChunkThatFoundTheDiskFullIsHandedOverAgainOnceThereIsRoom) {
     }
     EXPECT_EQ(failures, 1) << "the picture was to fill the disk once";
     ASSERT_EQ(written.Close(), 0);
-    ExpectWhole(written, path, picture, pixels);
+    ExpectWhole(written, Storage::File, path, picture, pixels);
 }
 
 }  // namespace
