@@ -1,8 +1,8 @@
 """Running bmptool.exe under Wine for the tool tests, and reading PPM files.
 
 Wine's services start with the first program of a new wineserver and keep
-its standard streams, so bmptool's output always goes to files here, never
-to a pipe that would stay open after bmptool ends.
+its standard streams, so bmptool's standard streams are always files here,
+never pipes that would stay open after bmptool ends.
 """
 import os
 import subprocess
@@ -16,13 +16,23 @@ def windows_path(path):
 
 def run(exe, args, cwd):
     """Runs exe with args in cwd; returns (exit status, stdout, stderr) as text."""
+    status, out, err = run_bytes(exe, args, cwd)
+    return status, out.decode("utf-8"), err
+
+
+def run_bytes(exe, args, cwd, stdin=b""):
+    """Runs exe with args in cwd, stdin as its standard input; returns (exit
+    status, stdout as bytes, stderr as text)."""
     env = dict(os.environ, LC_ALL="C.UTF-8")
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+    with tempfile.TemporaryFile() as given, tempfile.TemporaryFile() as out, \
+            tempfile.TemporaryFile() as err:
+        given.write(stdin)
+        given.seek(0)
         status = subprocess.run(["wine", exe, *args], cwd=cwd, env=env,
-                                stdin=subprocess.DEVNULL, stdout=out, stderr=err).returncode
+                                stdin=given, stdout=out, stderr=err).returncode
         out.seek(0)
         err.seek(0)
-        return status, out.read().decode("utf-8"), err.read().decode("utf-8", "replace")
+        return status, out.read(), err.read().decode("utf-8", "replace")
 
 
 def read_ppm(path):

@@ -1,13 +1,21 @@
 #!/usr/bin/python3
 """bmptool's command line: exit statuses, refusals that do not stop the other
-documents, the shape of info --json, raw output against the file bytes, and
-the format catalogue as formats lists it.
+documents, the shape of info --json, raw output against the file bytes, the
+format catalogue as formats lists it, and standard input and output named
+"-" (or /dev/stdin, /dev/stdout): refused where they make no sense, and
+byte for byte what the same command gives with files.
 
-Usage: cli_behaviour.py BMPTOOL_EXE CORPUS_DIR
+Usage: cli_behaviour.py BMPTOOL_EXE CORPUS_DIR [--memory]
+
+With --memory only the standard-stream cases that pass a document through
+the driver's "mem:" names run; while the driver beside bmptool serves no
+"mem:" names (it never names the library kelramn), they are skipped with
+exit status 77.
 """
 import json
 import os
 import shutil
+import struct
 import sys
 import tempfile
 
@@ -56,6 +64,23 @@ CATALOGUE = [
 
 # files raw --outdir must write as their bytes from the pixel data offset on
 RAW_FILES = ["g/pal8.bmp", "g/pal4rle.bmp", "g/rgb32.bmp", "q/rgb24prof.bmp", "b/shortfile.bmp"]
+
+# Standard streams named where they make no sense: exit status 2, nothing on
+# stdout, nothing read.
+STANDARD_MISUSE = [
+    ("standard_input_twice", ["info", "-", GOOD, "-"]),
+    ("dash_and_dev_stdin", ["info", "-", "/dev/stdin"]),
+    ("standard_output_read", ["info", "/dev/stdout"]),
+    ("standard_output_as_pnm", ["frompnm", "--subformat", "Binary", "/dev/fd/1", "out.bmp"]),
+    ("standard_input_written", ["raw", GOOD, "/dev/stdin"]),
+    ("standard_error", ["topnm", GOOD, "/dev/stderr"]),
+    ("other_descriptor", ["info", "/dev/fd/3"]),
+    ("outdir_with_standard_input", ["topnm", "--outdir", "no-such-folder", GOOD, "-"]),
+    ("outdir_standard_output", ["raw", "--outdir", "-", GOOD]),
+]
+
+# Spellings of standard output; Wine opens each as /dev/stdout.
+STANDARD_OUTPUTS = ["-", "/dev/stdout", "/dev/fd/1", "Z:\\dev\\stdout", "z:/DEV/STDOUT"]
 
 
 def pixel_offsets(corpus):
@@ -152,14 +177,189 @@ def check_formats(exe, corpus, failures):
             failures.append(f"{' '.join(args)}: exit status {status}, output {out!r} {err!r}")
 
 
+def awkward_bmp():
+    """An 8-bit BMP whose headers, palette and pixels hold the bytes a text
+    stream would alter: 0x1A (end of file), 0x0D 0x0A (a line end), lone
+    0x0A and 0x0D, 0x00 and 0xFF."""
+    width, height = 10, 2  # 10 is 0x0A
+    rows = [bytes([0x0D, 0x0A, 0x1A, 0x0A, 0x0D, 0x0D, 0x0A, 0x00, 0xFF, 0x1A]),
+            bytes([0x1A, 0x0D, 0x0A, 0x0A, 0x0D, 0x1A, 0x1A, 0x0D, 0x0A, 0x0D])]
+    pixels = b"".join(row + b"\0\0" for row in rows)  # rows padded to 12 bytes
+    palette = b"".join(bytes([i, 0x0D if i % 2 else 0x0A, 0x1A, 0]) for i in range(256))
+    offset = 14 + 40 + len(palette)
+    file_header = b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, len(pixels), 0x0D0A, 0x0A0D,
+                       256, 0)
+    return file_header + info + palette + pixels
+
+
+def awkward_pgm():
+    """A binary PGM whose samples are the bytes a text stream would alter."""
+    samples = bytes([0x0D, 0x0A, 0x1A, 0x0A, 0x0D, 0x0D, 0x0A, 0x00, 0xFF, 0x1A,
+                     0x1A, 0x0D, 0x0A, 0x0A, 0x0D, 0x1A, 0x1A, 0x0D, 0x0A, 0x0D])
+    return b"P5\n10 2\n255\n" + samples
+
+
+def scratch_inputs(corpus, scratch):
+    """The documents and pictures the standard-stream cases read, as files:
+    name -> (Windows path bmptool is given, bytes)."""
+    inputs = {"awkward.bmp": awkward_bmp(), "awkward.pgm": awkward_pgm()}
+    for name in (GOOD, "g/pal8rle.bmp", "g/pal8topdown.bmp", REFUSED):
+        with open(os.path.join(corpus, name), "rb") as f:
+            inputs[name] = f.read()
+    paths = {}
+    for name, data in inputs.items():
+        path = os.path.join(scratch, name.replace("/", "_"))
+        with open(path, "wb") as f:
+            f.write(data)
+        paths[name] = (bmptool_run.windows_path(path), data)
+    return paths
+
+
+def check_standard_misuse(exe, corpus, failures):
+    for case, args in STANDARD_MISUSE:
+        status, out, err = bmptool_run.run_bytes(exe, args, corpus)
+        if status != 2 or out or not err.startswith("bmptool: "):
+            failures.append(f"{case}: exit status {status}, stdout {out[:40]!r}, stderr {err!r}")
+    if os.path.exists(os.path.join(corpus, "no-such-folder")):
+        failures.append("outdir_with_standard_input: made the folder before refusing")
+
+
+def check_own_outputs(exe, corpus, scratch, failures):
+    """Outputs bmptool writes itself (PPM, raw bytes) on standard output, and
+    a PNM picture read from standard input; the driver reads and writes
+    files only."""
+    inputs = scratch_inputs(corpus, scratch)
+    expected_ppm = os.path.join(scratch, "expected.ppm")
+    bmptool_run.run(exe, ["topnm", GOOD, bmptool_run.windows_path(expected_ppm)], corpus)
+    with open(expected_ppm, "rb") as f:
+        ppm = f.read()
+    for spelling in STANDARD_OUTPUTS:
+        status, out, err = bmptool_run.run_bytes(exe, ["topnm", GOOD, spelling], corpus)
+        if status != 0 or not ppm or out != ppm:
+            failures.append(f"topnm {GOOD} {spelling}: exit status {status}, {len(out)} bytes "
+                            f"on stdout, {len(ppm)} in the file; {err!r}")
+
+    awkward, data = inputs["awkward.bmp"]
+    status, out, err = bmptool_run.run_bytes(exe, ["raw", awkward, "-"], corpus)
+    if status != 0 or out != data[14 + 40 + 1024:]:
+        failures.append(f"raw awkward.bmp -: exit status {status}, stdout {out!r}, {err!r}")
+
+    status, out, err = bmptool_run.run_bytes(exe, ["topnm", REFUSED, "-"], corpus)
+    if status != 1 or out or f"bmptool: {REFUSED}:" not in err:
+        failures.append(f"topnm of a refused document to -: exit status {status}, stdout {out!r}")
+
+    picture, pgm = inputs["awkward.pgm"]
+    from_file = os.path.join(scratch, "from-file.bmp")
+    from_stdin = os.path.join(scratch, "from-stdin.bmp")
+    options = ["frompnm", "--subformat", "8 bit Gray"]
+    bmptool_run.run(exe, [*options, picture, bmptool_run.windows_path(from_file)], corpus)
+    status, _, err = bmptool_run.run_bytes(
+        exe, [*options, "-", bmptool_run.windows_path(from_stdin)], corpus, stdin=pgm)
+    if status != 0 or not os.path.exists(from_stdin) or \
+            open(from_stdin, "rb").read() != open(from_file, "rb").read():
+        failures.append(f"frompnm - OUT: exit status {status} or not the file's BMP; {err!r}")
+
+
+def driver_serves_memory_names(exe):
+    """True when KELBMP.dll beside bmptool names the memory-stream library it
+    loads for "mem:" names."""
+    with open(os.path.join(os.path.dirname(exe), "KELBMP.dll"), "rb") as f:
+        return "kelramn".encode("utf-16-le") in f.read()
+
+
+# Documents through standard streams against the same command with files:
+# name, command and options, the input's key in scratch_inputs, the input
+# spelling, the output spelling ("OUT" for a file).
+MEMORY_CASES = [
+    ("topnm_from_stdin", ["topnm"], GOOD, "-", "OUT"),
+    ("raw_stdin_to_stdout", ["raw"], "awkward.bmp", "-", "-"),
+    ("copy_stdin_to_stdout", ["copy"], GOOD, "-", "-"),
+    ("copy_awkward_bytes", ["copy"], "awkward.bmp", "-", "-"),
+    ("copy_run_length", ["copy"], "g/pal8rle.bmp", "-", "-"),
+    ("copy_top_down", ["copy"], "g/pal8topdown.bmp", "/dev/stdin", "/dev/stdout"),
+    ("copy_dev_fd", ["copy"], GOOD, "/dev/fd/0", "/dev/fd/1"),
+    ("copy_file_to_stdout", ["copy"], "awkward.bmp", "FILE", "-"),
+    ("frompnm_to_stdout", ["frompnm", "--subformat", "8 bit Palette"], "awkward.pgm", "FILE", "-"),
+    ("frompnm_stdin_to_stdout", ["frompnm", "--subformat", "4 bit Gray", "--compression", "RLE"],
+     "awkward.pgm", "-", "-"),
+]
+
+
+def check_memory_documents(exe, corpus, scratch, failures):
+    inputs = scratch_inputs(corpus, scratch)
+    for case, command, key, source, target in MEMORY_CASES:
+        path, data = inputs[key]
+        expected_path = os.path.join(scratch, case + ".expected")
+        status, _, err = bmptool_run.run_bytes(
+            exe, [*command, path, bmptool_run.windows_path(expected_path)], corpus)
+        if status != 0:
+            failures.append(f"{case}: the command with files gave exit status {status}: {err!r}")
+            continue
+        with open(expected_path, "rb") as f:
+            expected = f.read()
+        out_path = os.path.join(scratch, case + ".out")
+        args = [*command, path if source == "FILE" else source,
+                bmptool_run.windows_path(out_path) if target == "OUT" else target]
+        status, out, err = bmptool_run.run_bytes(exe, args, corpus,
+                                                 stdin=b"" if source == "FILE" else data)
+        if target == "OUT":
+            got = open(out_path, "rb").read() if os.path.exists(out_path) else b""
+            if out:
+                failures.append(f"{case}: {len(out)} bytes on stdout beside the output file")
+        else:
+            got = out
+        if status != 0 or not expected or got != expected:
+            failures.append(f"{case}: exit status {status}, {len(got)} bytes where the files "
+                            f"give {len(expected)}, {'equal' if got == expected else 'different'}; "
+                            f"{err!r}")
+
+    # info of standard input reads as info of the file, under the name given.
+    good, data = inputs[GOOD]
+    for spelling in ("-", "/dev/stdin"):
+        for options in ([], ["--json"]):
+            _, from_file, _ = bmptool_run.run(exe, ["info", *options, GOOD], corpus)
+            status, out, err = bmptool_run.run_bytes(exe, ["info", *options, spelling], corpus,
+                                                     stdin=data)
+            expected = from_file.replace(f'"{GOOD}"' if options else GOOD,
+                                         f'"{spelling}"' if options else spelling, 1)
+            if status != 0 or out.decode("utf-8") != expected:
+                failures.append(f"info {' '.join(options)} {spelling}: exit status {status}, "
+                                f"{out!r}, {err!r}")
+
+    # Refused or broken documents on standard input: exit status 1, nothing
+    # on standard output.
+    _, refused = inputs[REFUSED]
+    for case, stdin in (("refused", refused), ("empty", b""), ("cut_short", data[:100])):
+        status, out, err = bmptool_run.run_bytes(exe, ["copy", "-", "-"], corpus, stdin=stdin)
+        if status != 1 or out or "bmptool: -:" not in err:
+            failures.append(f"copy - - of a {case} document: exit status {status}, "
+                            f"stdout {out[:40]!r}, {err!r}")
+
+    # A "mem:" name reaches the driver as it is: the driver writes a block,
+    # where a file of that name could not even be made.
+    status, out, err = bmptool_run.run_bytes(exe, ["copy", GOOD, "mem:cli/copy.bmp"], corpus)
+    if status != 0 or out:
+        failures.append(f"copy to a mem: name: exit status {status}, {err!r}")
+
+
 def main():
     exe, corpus = sys.argv[1], sys.argv[2]
+    memory = sys.argv[3:] == ["--memory"]
+    if memory and not driver_serves_memory_names(exe):
+        print("skipped: the driver serves no \"mem:\" names yet")
+        return 77
     failures = []
     with tempfile.TemporaryDirectory() as scratch:
-        check_exit_statuses(exe, corpus, failures)
-        check_json(exe, corpus, scratch, failures)
-        check_raw(exe, corpus, scratch, failures)
-        check_formats(exe, corpus, failures)
+        if memory:
+            check_memory_documents(exe, corpus, scratch, failures)
+        else:
+            check_exit_statuses(exe, corpus, failures)
+            check_json(exe, corpus, scratch, failures)
+            check_raw(exe, corpus, scratch, failures)
+            check_formats(exe, corpus, failures)
+            check_standard_misuse(exe, corpus, failures)
+            check_own_outputs(exe, corpus, scratch, failures)
     for failure in failures:
         print(failure)
     return 1 if failures else 0

@@ -5,19 +5,18 @@
 #include <cstdio>
 
 #include "tools/bmptool/page_layout.h"
-#include "tools/bmptool/page_reader.h"
 #include "tools/bmptool/page_report.h"
 #include "tools/bmptool/ppm_decoder.h"
 #include "tools/bmptool/refusal.h"
+#include "tools/bmptool/standard_documents.h"
 #include "tools/bmptool/whole_file.h"
 #include "tools/hostkit/status_text.h"
-#include "tools/hostkit/text_conversion.h"
 
 namespace {
 
 // Reads the page; on a refusal reports it and returns false.
 bool ReadOrRefuse(const LoadedDriver& driver, const std::string& name, PageReading& reading) {
-    reading = ReadPage(driver, ToUtf16(name));
+    reading = ReadNamedPage(driver, name);
     if (reading.status == 0) return true;
     Refuse(name, FailedCallText(reading.failedStep, reading.status, driver.module));
     return false;
@@ -35,7 +34,7 @@ bool WriteOrRefuse(const std::string& name, const std::string& path,
 int RunInfo(const LoadedDriver& driver, const std::vector<std::string>& names, bool json) {
     int exitStatus = 0;
     for (const std::string& name : names) {
-        const PageReading reading = ReadPage(driver, ToUtf16(name));
+        const PageReading reading = ReadNamedPage(driver, name);
         if (reading.status != 0) exitStatus = 1;
         const std::string text =
             json ? PageJson(name, reading) + "\n" : DescribePage(driver, name, reading);

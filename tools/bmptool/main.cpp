@@ -3,7 +3,8 @@
 // them to PPM; lists the driver's format catalogue; writes BMP files through
 // the driver from PNM pictures or as copies of BMP documents. Exit status 0
 // when every document was handled, 1 when any was refused, 2 for a usage
-// error.
+// error. A document, a picture or an output named "-" (or /dev/stdin,
+// /dev/stdout) is standard input or output.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -15,6 +16,7 @@
 
 #include "tools/bmptool/commands.h"
 #include "tools/bmptool/output_path.h"
+#include "tools/bmptool/standard_names.h"
 #include "tools/bmptool/write_commands.h"
 #include "tools/hostkit/loaded_driver.h"
 #include "tools/hostkit/text_conversion.h"
@@ -51,9 +53,22 @@ bool Jobs(const OutputCommand& command, const char* extension, OutputJobs& jobs,
     return true;
 }
 
+// The names a command reads and writes, for the check of standard streams:
+// NAME OUT, or NAME... whose outputs --outdir names.
+void NamesOf(const OutputCommand& command, std::vector<std::string>& inputs,
+             std::vector<std::string>& outputs) {
+    inputs = command.args;
+    if (command.outdir.empty() && inputs.size() == 2) {
+        outputs.push_back(inputs.back());
+        inputs.pop_back();
+    }
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** wargv) {
+    // Documents and pictures pass through the standard streams byte for byte.
+    _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     std::vector<std::string> utf8;
     for (int i = 0; i < argc; ++i) utf8.push_back(ToUtf8(wargv[i]));
@@ -62,6 +77,9 @@ int wmain(int argc, wchar_t** wargv) {
 
     CLI::App app{"bmptool: reads and writes BMP documents through KELBMP.dll", "bmptool"};
     app.require_subcommand(1);
+    // Names may begin with '/' (a Unix path under Wine, /dev/stdout): they are
+    // never options.
+    app.allow_windows_style_options(false);
     bool json = false;
     std::vector<std::string> infoNames;
     CLI::App* info = app.add_subcommand("info", "describe each NAME's page");
@@ -92,6 +110,21 @@ int wmain(int argc, wchar_t** wargv) {
     } catch (const CLI::ParseError& error) {
         const int status = app.exit(error);
         return status == 0 ? 0 : 2;
+    }
+
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+    std::string outdir;
+    if (info->parsed()) inputs = infoNames;
+    for (const OutputCommand* command : {&raw, &topnm, &frompnm, &copy}) {
+        if (!command->app->parsed()) continue;
+        NamesOf(*command, inputs, outputs);
+        outdir = command->outdir;
+    }
+    const std::string misuse = StandardNameMisuse(inputs, outputs, outdir);
+    if (!misuse.empty()) {
+        std::fprintf(stderr, "bmptool: %s\n", misuse.c_str());
+        return 2;
     }
 
     OutputJobs jobs;

@@ -8,14 +8,12 @@
 #include "tools/bmptool/format_catalogue.h"
 #include "tools/bmptool/page_copy.h"
 #include "tools/bmptool/page_layout.h"
-#include "tools/bmptool/page_reader.h"
-#include "tools/bmptool/page_writer.h"
 #include "tools/bmptool/picture_encoder.h"
 #include "tools/bmptool/pnm_reader.h"
 #include "tools/bmptool/refusal.h"
+#include "tools/bmptool/standard_documents.h"
 #include "tools/bmptool/whole_file.h"
 #include "tools/hostkit/status_text.h"
-#include "tools/hostkit/text_conversion.h"
 
 namespace {
 
@@ -72,7 +70,7 @@ bool FormatOfPresets(const KelTagPresetList& presets, ChosenFormat& chosen, uint
 
 bool WriteOrRefuse(const LoadedDriver& driver, const std::string& name, const std::string& path,
                    const PageToWrite& page) {
-    const PageWriting writing = WritePage(driver, ToUtf16(path), page);
+    const PageWriting writing = WriteNamedPage(driver, path, page);
     if (writing.status == 0) return true;
     Refuse(name, path + ": " + FailedCallText(writing.failedStep, writing.status, driver.module));
     return false;
@@ -174,7 +172,7 @@ int RunFromPnm(const LoadedDriver& driver, const OutputJobs& jobs, const FromPnm
 int RunCopy(const LoadedDriver& driver, const OutputJobs& jobs) {
     int exitStatus = 0;
     for (const auto& [name, path] : jobs) {
-        const PageReading reading = ReadPage(driver, ToUtf16(name));
+        const PageReading reading = ReadNamedPage(driver, name);
         if (reading.status != 0) {
             Refuse(name, FailedCallText(reading.failedStep, reading.status, driver.module));
             exitStatus = 1;
