@@ -235,7 +235,7 @@ std::string RowCaseName(const testing::TestParamInfo<std::tuple<CorpusRow, Stora
 
 INSTANTIATE_TEST_SUITE_P(BmpSuite, CorpusOpen,
                          testing::Combine(testing::ValuesIn(Table().rows),
-                                          testing::ValuesIn(kStorages)),
+                                          testing::ValuesIn(StoragesOfThisRun())),
                          RowCaseName);
 
 class CorpusPageTags : public testing::TestWithParam<std::tuple<CorpusRow, StorageRow>> {};
@@ -283,7 +283,7 @@ TEST_P(CorpusPageTags, ListInOrderWithTypesCountsAndValues) {
 
 INSTANTIATE_TEST_SUITE_P(BmpSuite, CorpusPageTags,
                          testing::Combine(testing::ValuesIn(RowsWithTags()),
-                                          testing::ValuesIn(kStorages)),
+                                          testing::ValuesIn(StoragesOfThisRun())),
                          RowCaseName);
 
 }  // namespace

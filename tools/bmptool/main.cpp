@@ -16,6 +16,7 @@
 
 #include "tools/bmptool/commands.h"
 #include "tools/bmptool/output_path.h"
+#include "tools/bmptool/page_reader.h"
 #include "tools/bmptool/standard_names.h"
 #include "tools/bmptool/write_commands.h"
 #include "tools/hostkit/loaded_driver.h"
@@ -80,6 +81,10 @@ int wmain(int argc, wchar_t** wargv) {
     // Names may begin with '/' (a Unix path under Wine, /dev/stdout): they are
     // never options.
     app.allow_windows_style_options(false);
+    std::string base;
+    app.add_option("--base", base,
+                   "a URL (or other name) that the documents read are relative to, e.g. "
+                   "http://host/folder/");
     bool json = false;
     std::vector<std::string> infoNames;
     CLI::App* info = app.add_subcommand("info", "describe each NAME's page");
@@ -112,6 +117,7 @@ int wmain(int argc, wchar_t** wargv) {
         return status == 0 ? 0 : 2;
     }
 
+    SetDocumentBase(ToUtf16(base));
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;
     std::string outdir;

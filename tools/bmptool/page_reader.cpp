@@ -10,6 +10,9 @@ namespace {
 
 constexpr uint32_t kReadChunk = 64 * 1024;
 
+// What BaseLocation points at: the driver reads it during document open.
+std::wstring documentBase;
+
 // Appends the page's bytes to data up to its end; 0 at ERR_END_OF_PAGE, else
 // the recorded error. A read of 0 bytes, or of more than asked, ends no page:
 // it is reported as ERR_READ_FAILED rather than taken for the end.
@@ -22,6 +25,8 @@ int32_t ReadAll(const LoadedDriver& driver, DriverInstance* instance, PageRecord
 
 }  // namespace
 
+void SetDocumentBase(const std::wstring& base) { documentBase = base; }
+
 PageReading ReadPage(const LoadedDriver& driver, const std::wstring& name) {
     PageReading reading;
     auto fail = [&](const char* step, int32_t status) {
@@ -29,6 +34,12 @@ PageReading ReadPage(const LoadedDriver& driver, const std::wstring& name) {
         reading.status = status;
     };
     KeltList options = OptionList(name, 0, kOpenForReading);
+    if (options && !documentBase.empty() &&
+        KeltTagSetValue(KeltListFindTag(options, TAG_BASE_LOCATION),
+                        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(documentBase.c_str()))) != 0) {
+        KeltListFree(options);
+        options = nullptr;
+    }
     if (!options) {
         fail("option list", ERR_NO_MEMORY);
         return reading;

@@ -25,3 +25,8 @@ struct PageReading {
 // the error KelBmpPageRead recorded, or ERR_NO_MEMORY when the option list
 // could not be built. Tags and data gathered before a failure are kept.
 PageReading ReadPage(const LoadedDriver& driver, const std::wstring& name);
+
+// The base that names are combined with for every ReadPage that follows (a
+// URL such as "http://host/folder/", given with --base); empty: none, the
+// BaseLocation tag stays 0.
+void SetDocumentBase(const std::wstring& base);
