@@ -1,8 +1,9 @@
-// Which library answers LoadLibraryW(L"WININET") from a folder holding the
-// test wininet.dll, and with which exports: ours under WINEDLLOVERRIDES
-// wininet=n, every export undecorated at its ordinal but those a variant
-// leaves out (KELBMP_EXPECTED_MISSING, comma-separated); Wine's own without
-// the override (KELBMP_EXPECT_WINE_LIBRARY=1), whatever lies in the folder.
+// Which library answers LoadLibraryW(L"WININET"), as KELBMP_EXPECT_WININET
+// says: "ours" (or unset) from a folder holding the test wininet.dll under
+// WINEDLLOVERRIDES wininet=n, every export undecorated at its ordinal but
+// those a variant leaves out (KELBMP_EXPECTED_MISSING, comma-separated);
+// "wine" without the override, whatever lies in the folder; "none" under the
+// override from a folder without the library, where the load fails.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,11 @@ std::string Variable(const char* name) {
     char value[512];
     const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
     return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
+}
+
+std::string ExpectedLibrary() {
+    const std::string expected = Variable("KELBMP_EXPECT_WININET");
+    return expected.empty() ? "ours" : expected;
 }
 
 bool ExpectedMissing(const std::string& name) {
@@ -54,7 +60,7 @@ class Export : public ::testing::TestWithParam<ExportRow> {};
 
 TEST_P(Export, IsThereUndecoratedAtItsOrdinalUnlessLeftOut) {
     const ExportRow& row = GetParam();
-    if (Variable("KELBMP_EXPECT_WINE_LIBRARY") == "1") GTEST_SKIP() << "Wine's library answers";
+    if (ExpectedLibrary() != "ours") GTEST_SKIP() << "not our library";
     HMODULE module = LoadLibraryW(L"WININET");
     ASSERT_NE(module, nullptr);
     FARPROC byName = GetProcAddress(module, row.name);
@@ -73,9 +79,15 @@ INSTANTIATE_TEST_SUITE_P(Wininet, Export, ValuesIn(kExports), RowName<ExportRow>
 
 TEST(WininetOverride, DecidesWhoseLibraryAnswersWininet) {
     HMODULE module = LoadLibraryW(L"WININET");
+    if (ExpectedLibrary() == "none") {
+        // Only a native library may serve, and Wine's own is none.
+        EXPECT_EQ(module, nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+        return;
+    }
     ASSERT_NE(module, nullptr);
     const bool ours = GetProcAddress(module, "TestInetLiveHandles") != nullptr;
-    EXPECT_EQ(ours, Variable("KELBMP_EXPECT_WINE_LIBRARY") != "1");
+    EXPECT_EQ(ours, ExpectedLibrary() == "ours");
     // Either way the module names the file in the program's folder: Wine
     // gives its builtin library the path where a native one was found.
     wchar_t program[MAX_PATH];

@@ -13,7 +13,9 @@
 // adds it to a CTest entry). Without the override Wine loads its own builtin
 // library and GetModuleFileNameW still names the file in the program's folder,
 // so a path proves nothing: TestInetLiveHandles, which Wine's library lacks,
-// tells the two apart.
+// tells the two apart. Under the override, a folder without this library
+// loads none (ERROR_MOD_NOT_FOUND): the way to make loading the internet
+// library fail.
 //
 // ENVIRONMENT. Every variable is read at each call that uses it, so a test
 // changes the library's world in-process with SetEnvironmentVariableW. Paths
