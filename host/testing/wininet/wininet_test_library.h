@@ -51,19 +51,20 @@
 // where <folder> is the root for online sessions and the cache for offline
 // ones:
 //   "HTTPS://Example.org/a/b.bmp" -> <folder>\https\Example.org\a\b.bmp
-// The URL is scheme "://" host "/" path, at most 2083 units (the system
-// library's INTERNET_MAX_URL_LENGTH). The scheme is http, https or ftp in any
-// case, and is lower-cased; anything else is 12006. The host is one or more
-// of A-Z a-z 0-9 - . _ taken as it is (no user name, no port), not "." or
-// ".." and not ending in '.'. The path is one or more '/'-separated segments
-// taken as they are, with '/' turned into '\': no percent-decoding (a
-// combined URL's "%20" names a file whose name holds "%20"). Each segment is
-// non-empty, not "." or "..", does not end in '.' or ' ' (Windows would drop
-// them and reach another name) and holds none of the control characters
-// (below 0x20, 0x7F) and none of \ : * " < > | ? #: so no query strings and
-// no fragments. Any of these faults is 12005, as are a missing "//", an
-// empty host and a URL without a path. Under Wine file names match without
-// regard to case, so "http://h/A.bmp" and "http://h/a.bmp" are one resource.
+// The URL is scheme "://" host "/" path, at most 2083 units (the longest URL
+// of the system's browser and internet library). The scheme is http, https or
+// ftp in any case, and is lower-cased; a scheme of other letters is 12006. The
+// host is one or more of A-Z a-z 0-9 - . _ taken as it is (no user name, no
+// port), not "." or ".." and not ending in '.'. The path is one or more
+// '/'-separated segments taken as they are, with '/' turned into '\': no
+// percent-decoding (a combined URL's "%20" names a file whose name holds
+// "%20"). Each segment is non-empty, not "." or "..", does not end in '.'
+// or ' ' (Windows would drop them and reach another name) and holds none of the
+// control characters (below 0x20, 0x7F) and none of \ : * " < > | ? #: so no
+// query strings and no fragments. Any of these faults is 12005, as are a
+// missing "//", an empty host and a URL without a path. Under Wine file names
+// match without regard to case, so "http://h/A.bmp" and "http://h/a.bmp" are
+// one resource.
 // A file path longer than 259 units is refused with ERROR_FILENAME_EXCED_RANGE
 // (206) rather than reached by another name.
 //
@@ -98,8 +99,9 @@
 // succeeds, one of the codes named at each function when it fails.
 //
 // CALL LOG. Each call of the six WinINet functions appends one line to
-// KELBMP_INET_LOG, in UTF-8 (a lone surrogate as U+FFFD), ending in "\n": the function's name and then
-// fields separated by tabs, each "name=value", in the fixed order below.
+// KELBMP_INET_LOG, in UTF-8 (a lone surrogate as U+FFFD), ending in "\n":
+// the function's name and then fields separated by tabs, each "name=value",
+// in the fixed order below.
 // A bare "name" without '=' stands for a null pointer. Text values have
 // control characters (below 0x20, 0x7F) and '%' written as %XX (two upper-
 // case hex digits); nothing else is escaped. Handles are written S<n> for a
@@ -120,9 +122,10 @@
 // high is "high" (bare) for a null pointer and "high=set" otherwise. length
 // is the caller's buffer length on entry (bare for a null pointer), out the
 // value stored in it on return, combined the combined URL (bare when the call
-// failed). A null handle is logged as 0 and its read fields as 0. Example:
-//   InternetOpenW<TAB>agent=KelFile<TAB>access=0<TAB>flags=0x01000000<TAB>result=S1<TAB>error=0
-//   InternetOpenUrlW<TAB>session=S1<TAB>url=http://h/a.bmp<TAB>flags=0x00000000<TAB>result=0<TAB>error=2
+// failed). A read refused for its handle logs read, position and cached as 0.
+// Example, with -> for a tab:
+//   InternetOpenW->agent=KelFile->access=0->flags=0x01000000->result=S1->error=0
+//   InternetOpenUrlW->session=S1->url=http://h/a.bmp->flags=0x00000000->result=0->error=2
 //
 // THREADS. One lock is held around each call, so the library may be called
 // from any thread; only one wininet.dll may be loaded in a process at once.
