@@ -52,6 +52,7 @@ inline std::wstring InternetRoot() {
 // The file behind a URL of host "store": <root>\<scheme>\store\<leaf>, with
 // every folder on the way made.
 inline std::wstring ResourceFile(Storage storage, const std::wstring& leaf) {
+    CreateDirectoryW(InternetRoot().c_str(), nullptr);
     std::wstring file = InternetRoot() + L"\\" + SchemeOf(storage);
     CreateDirectoryW(file.c_str(), nullptr);
     file += L"\\store";

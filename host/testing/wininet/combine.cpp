@@ -55,6 +55,7 @@ extern "C" {
 int32_t TEST_INET_CALL InternetCombineUrlW(const wchar_t* base, const wchar_t* relative,
                                            wchar_t* buffer, uint32_t* length, uint32_t flags) {
     std::lock_guard<std::mutex> guard(LibraryLock());
+    const bool injected = CallMustFail();
     CallLine line = BeginCall("InternetCombineUrlW");
     AddText(line, "base", base);
     AddText(line, "relative", relative);
@@ -67,7 +68,7 @@ int32_t TEST_INET_CALL InternetCombineUrlW(const wchar_t* base, const wchar_t* r
     std::wstring combined;
     if (!base || !relative || !length || (flags & ~kKnownFlags))
         error = ERROR_INVALID_PARAMETER;
-    else if (CombineRefused())
+    else if (CombineRefused() || injected)
         error = ERROR_BAD_PATHNAME;
     else
         error = Combine(base, relative, flags, &combined);

@@ -47,6 +47,26 @@ bool ParseCount(const std::wstring& text, uint32_t* count) {
     return true;
 }
 
+// Counts one call against a counting knob: the number the knob's text holds,
+// or false when it holds none (the count then stops). A new text starts the
+// count again. Stores the count before this call in *before.
+bool CountAgainstKnob(const wchar_t* variable, wchar_t (&knob)[16], uint32_t& counted,
+                      uint32_t* limit, uint32_t* before) {
+    const std::wstring text = EnvironmentText(variable);
+    if (!ParseCount(text, limit)) {
+        knob[0] = L'\0';
+        counted = 0;
+        return false;
+    }
+    if (text != knob) {
+        wcscpy(knob, text.c_str());  // ParseCount allowed 10 units at most
+        counted = 0;
+    }
+    *before = counted;
+    if (counted < UINT32_MAX) ++counted;
+    return true;
+}
+
 }  // namespace
 
 bool SessionRefused(uint32_t flags) {
@@ -62,20 +82,21 @@ bool OnlineOpenRefused() { return IsOn(L"KELBMP_INET_FAIL_ONLINE_OPEN"); }
 
 bool CombineRefused() { return IsOn(L"KELBMP_INET_FAIL_COMBINE"); }
 
+
 bool ReadMustFail() {
     ProcessCounters& counters = Counters();
-    const std::wstring text = EnvironmentText(L"KELBMP_INET_FAIL_READ_AFTER");
-    uint32_t limit = 0;
-    if (!ParseCount(text, &limit)) {
-        counters.readKnob[0] = L'\0';
-        counters.readsCounted = 0;
+    uint32_t limit = 0, before = 0;
+    if (!CountAgainstKnob(L"KELBMP_INET_FAIL_READ_AFTER", counters.readKnob,
+                          counters.readsCounted, &limit, &before))
         return false;
-    }
-    if (text != counters.readKnob) {
-        wcscpy(counters.readKnob, text.c_str());  // ParseCount allowed 10 units at most
-        counters.readsCounted = 0;
-    }
-    const bool fail = counters.readsCounted >= limit;
-    if (counters.readsCounted < UINT32_MAX) ++counters.readsCounted;
-    return fail;
+    return before >= limit;
+}
+
+bool CallMustFail() {
+    ProcessCounters& counters = Counters();
+    uint32_t nth = 0, before = 0;
+    if (!CountAgainstKnob(L"KELBMP_INET_FAIL_CALL", counters.callKnob, counters.callsCounted, &nth,
+                          &before))
+        return false;
+    return before + 1 == nth;
 }

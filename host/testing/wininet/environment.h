@@ -25,3 +25,6 @@ bool CombineRefused();
 // KELBMP_INET_FAIL_READ_AFTER: counts one read against the knob (in the
 // process-wide counters) and says whether this read must fail.
 bool ReadMustFail();
+// KELBMP_INET_FAIL_CALL: counts one call of the six functions against the
+// knob and says whether it is the one that must fail.
+bool CallMustFail();

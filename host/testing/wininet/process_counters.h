@@ -11,6 +11,8 @@ struct ProcessCounters {
     uint32_t lastNumber;    // the log's number of the last handle opened
     uint32_t readsCounted;  // reads counted while KELBMP_INET_FAIL_READ_AFTER held readKnob
     wchar_t readKnob[16];   // the knob's text when counting began; empty: not counting
+    uint32_t callsCounted;  // calls counted while KELBMP_INET_FAIL_CALL held callKnob
+    wchar_t callKnob[16];   // that knob's text when counting began; empty: not counting
 };
 
 // The process's counters, in a named memory block that the first load

@@ -61,6 +61,7 @@ extern "C" {
 HINTERNET TEST_INET_CALL InternetOpenW(const wchar_t* agent, uint32_t accessType, const wchar_t*,
                                        const wchar_t*, uint32_t flags) {
     std::lock_guard<std::mutex> guard(LibraryLock());
+    const bool injected = CallMustFail();
     CallLine line = BeginCall("InternetOpenW");
     AddText(line, "agent", agent);
     AddNumber(line, "access", accessType);
@@ -69,7 +70,7 @@ HINTERNET TEST_INET_CALL InternetOpenW(const wchar_t* agent, uint32_t accessType
     InetHandleRecord* session = nullptr;
     if (accessType != testinet::kOpenTypePreconfig && accessType != testinet::kOpenTypeDirect) {
         error = ERROR_INVALID_PARAMETER;
-    } else if (SessionRefused(flags)) {
+    } else if (SessionRefused(flags) || injected) {
         error = testinet::kErrorInternalError;
     } else if (!(session = NewRecord(HandleKind::Session))) {
         error = ERROR_NOT_ENOUGH_MEMORY;
@@ -85,6 +86,7 @@ HINTERNET TEST_INET_CALL InternetOpenW(const wchar_t* agent, uint32_t accessType
 HINTERNET TEST_INET_CALL InternetOpenUrlW(HINTERNET session, const wchar_t* url, const wchar_t*,
                                           uint32_t, uint32_t flags, uintptr_t) {
     std::lock_guard<std::mutex> guard(LibraryLock());
+    const bool injected = CallMustFail();
     CallLine line = BeginCall("InternetOpenUrlW");
     AddWord(line, "session", HandleName(session));
     AddText(line, "url", url);
@@ -96,6 +98,8 @@ HINTERNET TEST_INET_CALL InternetOpenUrlW(HINTERNET session, const wchar_t* url,
         error = ERROR_INVALID_HANDLE;
     else if (record->kind != HandleKind::Session)
         error = testinet::kErrorIncorrectHandleType;
+    else if (injected)
+        error = testinet::kErrorCannotConnect;
     else
         error = OpenUrl(*record, url, &opened);
     AddWord(line, "result", HandleName(opened));
@@ -105,14 +109,18 @@ HINTERNET TEST_INET_CALL InternetOpenUrlW(HINTERNET session, const wchar_t* url,
 
 int32_t TEST_INET_CALL InternetCloseHandle(HINTERNET handle) {
     std::lock_guard<std::mutex> guard(LibraryLock());
+    const bool injected = CallMustFail();
     CallLine line = BeginCall("InternetCloseHandle");
     AddWord(line, "handle", HandleName(handle));
     InetHandleRecord* record = FindRecord(handle);
     const bool closes = record && record->open;
+    // An injected failure still closes the handle, so that only the caller's
+    // own leaks show in the live count.
     if (closes) CloseRecord(record);
-    AddNumber(line, "result", closes ? 1 : 0);
-    FinishCall(line, closes ? 0 : ERROR_INVALID_HANDLE);
-    return closes ? TRUE : FALSE;
+    const bool succeeds = closes && !injected;
+    AddNumber(line, "result", succeeds ? 1 : 0);
+    FinishCall(line, succeeds ? 0 : closes ? testinet::kErrorInternalError : ERROR_INVALID_HANDLE);
+    return succeeds ? TRUE : FALSE;
 }
 
 }  // extern "C"

@@ -59,13 +59,14 @@ extern "C" {
 int32_t TEST_INET_CALL InternetReadFile(HINTERNET handle, void* buffer, uint32_t count,
                                         uint32_t* read) {
     std::lock_guard<std::mutex> guard(LibraryLock());
+    const bool injected = CallMustFail();
     CallLine line = BeginCall("InternetReadFile");
     AddWord(line, "handle", HandleName(handle));
     AddNumber(line, "count", count);
     InetHandleRecord* record = FindRecord(handle);
     uint32_t error = CheckUrlHandle(record);
     if (error == 0 && (!read || (!buffer && count > 0))) error = ERROR_INVALID_PARAMETER;
-    if (error == 0 && ReadMustFail()) {
+    if (error == 0 && (ReadMustFail() || injected)) {
         error = testinet::kErrorConnectionAborted;
         record->readFailed = true;
     }
@@ -84,6 +85,7 @@ int32_t TEST_INET_CALL InternetReadFile(HINTERNET handle, void* buffer, uint32_t
 uint32_t TEST_INET_CALL InternetSetFilePointer(HINTERNET handle, int32_t distance, int32_t* high,
                                                uint32_t moveMethod, uintptr_t) {
     std::lock_guard<std::mutex> guard(LibraryLock());
+    const bool injected = CallMustFail();
     CallLine line = BeginCall("InternetSetFilePointer");
     AddWord(line, "handle", HandleName(handle));
     AddSigned(line, "distance", distance);
@@ -94,7 +96,8 @@ uint32_t TEST_INET_CALL InternetSetFilePointer(HINTERNET handle, int32_t distanc
     AddNumber(line, "method", moveMethod);
     InetHandleRecord* record = FindRecord(handle);
     uint32_t error = CheckUrlHandle(record);
-    if (error == 0 && record->scheme == UrlScheme::Ftp) error = testinet::kErrorInvalidOperation;
+    if (error == 0 && (record->scheme == UrlScheme::Ftp || injected))
+        error = testinet::kErrorInvalidOperation;
     if (error == 0 && (high || moveMethod > FILE_END)) error = ERROR_INVALID_PARAMETER;
     uint32_t result = testinet::kInvalidSetFilePointer;
     if (error == 0) {

@@ -17,6 +17,13 @@
 // loads none (ERROR_MOD_NOT_FOUND): the way to make loading the internet
 // library fail.
 //
+// PINNED. Once loaded, the library stays loaded for the rest of the process
+// (it pins itself), since a library built with the static C++ runtime takes
+// thread-local slots at every load and never gives them back, and the driver
+// loads and frees the internet library for every stream: a few hundred
+// streams would exhaust them. KELBMP_INET_UNPINNED set (to anything) when it
+// is loaded leaves it free to unload, for tests of what lasts across unloads.
+//
 // ENVIRONMENT. Every variable is read at each call that uses it, so a test
 // changes the library's world in-process with SetEnvironmentVariableW. Paths
 // are Windows paths; one trailing backslash is ignored.
@@ -43,6 +50,16 @@
 //                      counts when its handle and arguments are valid. When
 //                      the text changes, or the variable is cleared or holds
 //                      anything but digits, the count starts again from 0.
+//   KELBMP_INET_FAIL_CALL         N, decimal digits only: the Nth call of
+//                      the six functions (counted from 1, every call, valid
+//                      or not) made while the variable holds this text fails
+//                      once, as each fails for its own knob or at its
+//                      transfer: InternetOpenW 12004, InternetOpenUrlW 12029,
+//                      InternetReadFile 12030, InternetSetFilePointer 12016,
+//                      InternetCombineUrlW 161, and InternetCloseHandle
+//                      FALSE with 12004, the handle closed all the same.
+//                      Counted as KELBMP_INET_FAIL_READ_AFTER is; a new text
+//                      starts the count again.
 //   KELBMP_INET_FAIL_COMBINE      "1": InternetCombineUrlW fails with
 //                      ERROR_BAD_PATHNAME (161) for arguments it would take.
 //                      Any other value fails nothing.
