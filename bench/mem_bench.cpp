@@ -78,15 +78,18 @@ BenchOutcome ReadComparison(const BenchContext& context, const std::string& pref
     return outcome;
 }
 
-// The plain copy of writing: the headers and every chunk copied into a block
-// of the page's final size.
+// The plain copy of writing: a new buffer of the page's final size, as a new
+// document is new memory, and every chunk copied into it behind the headers.
+// The buffer is freed outside the timed part, as the block is removed
+// outside the driver's.
 double CopyInPass(uint32_t dataOffset, uint32_t pixelBytes, uint32_t chunk,
-                  const std::vector<uint8_t>& bytes, std::vector<uint8_t>& block) {
+                  const std::vector<uint8_t>& bytes) {
     const int64_t start = CounterTicks();
-    block.assign(dataOffset + size_t{pixelBytes}, 0);
+    std::vector<uint8_t> block(dataOffset + size_t{pixelBytes});
     for (uint32_t at = 0; at < pixelBytes; at += chunk)
         std::memcpy(block.data() + dataOffset + at, bytes.data(), std::min(chunk, pixelBytes - at));
-    return SecondsSince(start);
+    const double seconds = SecondsSince(start);
+    return block.empty() ? -1 : seconds;
 }
 
 BenchOutcome WriteComparison(const BenchContext& context, const std::string& prefix,
@@ -94,7 +97,6 @@ BenchOutcome WriteComparison(const BenchContext& context, const std::string& pre
     BenchOutcome outcome;
     std::vector<uint8_t> bytes(chunk);
     for (uint32_t i = 0; i < chunk; ++i) bytes[i] = static_cast<uint8_t>(i * 31 + 7);
-    std::vector<uint8_t> block;
     PairTimes best{};
     const bool ok = TimeInTurns(
         kRepetitions,
@@ -102,7 +104,7 @@ BenchOutcome WriteComparison(const BenchContext& context, const std::string& pre
             return TimeLargePageWrite(*context.driver, kWrittenBlock, chunk, bytes,
                                       &outcome.failure);
         },
-        [&] { return CopyInPass(kLargePageDataOffset, kLargePagePixelBytes, chunk, bytes, block); },
+        [&] { return CopyInPass(kLargePageDataOffset, kLargePagePixelBytes, chunk, bytes); },
         &best);
     if (!ok) return outcome;
     outcome.figures = ThroughputFigures(prefix, kLargePagePixelBytes, best.driverSeconds,
