@@ -24,9 +24,14 @@ constexpr size_t kPhraseBytes = 40;
 constexpr size_t kMessageBytes = 260;
 constexpr UINT kWarningStyle = MB_OK | MB_ICONEXCLAMATION;  // 0x30
 
-// Process-wide, constant-initialised; racing first readers store the same.
+// Process-wide, constant-initialised. The first reading is guarded, and the
+// numbers count as read only once it has finished: a second thread that saw
+// them half set (0 and 0 on the way) would warn that the library has no
+// version information.
 volatile LONG hostMajor = -1;
 volatile LONG hostMinor = -1;
+volatile LONG versionRead = 0;
+SRWLOCK versionLock = SRWLOCK_INIT;
 
 // Digits up to the next "." or the end; every character counts as a digit.
 int32_t ParseNumber(const char*& text, const char* end) {
@@ -122,7 +127,14 @@ void ReadHostLibraryVersion() {
 }
 
 int32_t CheckHostLibraryVersion(const char* formatName) {
-    if (hostMajor == -1 && hostMinor == -1) ReadHostLibraryVersion();
+    if (!versionRead) {
+        AcquireSRWLockExclusive(&versionLock);
+        if (!versionRead) {
+            if (hostMajor == -1 && hostMinor == -1) ReadHostLibraryVersion();
+            InterlockedExchange(&versionRead, 1);
+        }
+        ReleaseSRWLockExclusive(&versionLock);
+    }
     if (hostMajor == -1 && hostMinor == -1) return 0;
     if (hostMajor == 0 && hostMinor == -1) return 0;
     if (hostMajor > kRequiredMajor || (hostMajor == kRequiredMajor && hostMinor >= kRequiredMinor))

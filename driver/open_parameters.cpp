@@ -17,20 +17,27 @@ namespace {
 
 // The held address of KeltTagUnicodeGetCount: looked up once per process in
 // the tag library already loaded, and kept, found or not. Constant-initialised,
-// so nothing runs at load time; racing first lookups store the same outcome.
+// so nothing runs at load time. The first look-up is guarded: a thread that
+// found the look-up begun but not finished would otherwise take the missing
+// address for a missing function and refuse a UTF-16 name it can read.
 struct UnicodeCountLookup {
-    volatile LONG lookedUp;
+    volatile LONG lookedUp;  // 1 once address holds the outcome
     KeltTagUnicodeGetCountProc address;
 };
 UnicodeCountLookup unicodeCount = {0, nullptr};
+SRWLOCK unicodeCountLock = SRWLOCK_INIT;
 
 KeltTagUnicodeGetCountProc UnicodeCountFunction() {
     if (!unicodeCount.lookedUp) {
-        unicodeCount.lookedUp = 1;
-        HMODULE library = GetModuleHandleA("keltiffn.dll");  // never loaded here
-        if (library)
-            unicodeCount.address = reinterpret_cast<KeltTagUnicodeGetCountProc>(
-                GetProcAddress(library, "KeltTagUnicodeGetCount"));
+        AcquireSRWLockExclusive(&unicodeCountLock);
+        if (!unicodeCount.lookedUp) {
+            HMODULE library = GetModuleHandleA("keltiffn.dll");  // never loaded here
+            if (library)
+                unicodeCount.address = reinterpret_cast<KeltTagUnicodeGetCountProc>(
+                    GetProcAddress(library, "KeltTagUnicodeGetCount"));
+            InterlockedExchange(&unicodeCount.lookedUp, 1);
+        }
+        ReleaseSRWLockExclusive(&unicodeCountLock);
     }
     return unicodeCount.address;
 }
