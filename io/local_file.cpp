@@ -106,8 +106,10 @@ void SetOpenMode(StreamRecord* record, uint32_t mode) {
 }
 
 // The name is not kept: a created file is held with its final access from
-// the start.
+// the start. A name open would refuse for its length is refused here too, so
+// that nothing is written that cannot be opened again by its name.
 int32_t LocalFileCreate(StreamRecord* record, const wchar_t* name, uint32_t attributes) {
+    if (wcslen(name) >= kStreamNameUnits) return ERR_CREATE_FAILED;
     record->deferredWrite = 0;
     const DWORD access = (attributes & CREATE_READ_ONLY) ? GENERIC_READ : kReadWrite;
     const DWORD disposition = (attributes & CREATE_FAIL_IF_EXISTS) ? CREATE_NEW : CREATE_ALWAYS;

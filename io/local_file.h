@@ -13,7 +13,9 @@ struct StreamRecord;
 void SetOpenMode(StreamRecord* record, uint32_t mode);
 
 // Creates a new or emptied file, open for reading and writing unless the
-// attributes ask for a read-only file. Returns 0, or mapped ERR_CREATE_FAILED.
+// attributes ask for a read-only file. Returns 0, or mapped ERR_CREATE_FAILED,
+// or ERR_CREATE_FAILED for a name of 260 units or more, which open could not
+// open again.
 int32_t LocalFileCreate(StreamRecord* record, const wchar_t* name, uint32_t attributes);
 // Opens an existing file with the record's access (read-only while a write
 // is deferred), dropping a "file://" prefix of any case. Returns 0 or

@@ -294,6 +294,14 @@ TEST_F(LocalFile, AName259UnitsLongOpensAndOne260LongIsRefused) {
     EXPECT_EQ(io.close(stream), 0);
     EXPECT_EQ(Open(tooLong, 0), ERR_CANNOT_OPEN);
     EXPECT_EQ(Open(L"file://" + tooLong, 0), ERR_CANNOT_OPEN);
+    // Create refuses what open would refuse, so that no file is written that
+    // cannot be opened again by its name; the one that fits is made.
+    const int32_t created = io.create(longest.c_str(), 0, 0, 0, 0);
+    ASSERT_GT(created, 0);
+    EXPECT_EQ(io.close(created), 0);
+    DeleteFileW((L"\\\\?\\" + tooLong).c_str());
+    EXPECT_EQ(io.create(tooLong.c_str(), 0, 0, 0, 0), ERR_CREATE_FAILED);
+    EXPECT_EQ(GetFileAttributesW((L"\\\\?\\" + tooLong).c_str()), INVALID_FILE_ATTRIBUTES);
     for (const std::wstring& name : {longest, tooLong}) DeleteFileW((L"\\\\?\\" + name).c_str());
 }
 
