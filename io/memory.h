@@ -1,6 +1,6 @@
 // The driver's one allocator: records (instance, image description, page,
-// stream) as zero-filled blocks of the local heap, and plain global blocks
-// for scratch space. Declared without the system headers so that the format
+// stream) as zero-filled blocks of the local heap, plain global blocks for
+// scratch space, and the locked global blocks of converted names. Declared without the system headers so that the format
 // core can use it as it stands.
 #pragma once
 
@@ -27,3 +27,9 @@ inline constexpr uint32_t BLOCK_ZERO_FILL = 1;
 void* AllocBlock(uint32_t size, uint32_t flags);
 // Frees a block from AllocBlock. Returns 0.
 int32_t FreeBlock(void* block);
+
+// A locked movable, shareable global block (GMEM_MOVEABLE | GMEM_DDESHARE)
+// of bytes, the form converted names travel in; null when none.
+void* AllocConvertedBlock(uint32_t bytes);
+// Unlocks and frees a block from AllocConvertedBlock; null is ignored.
+void FreeConvertedBlock(const void* converted);

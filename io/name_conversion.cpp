@@ -10,22 +10,14 @@
 #include <boost/shared_ptr.hpp>
 #include <new>
 
-namespace {
+#include "io/memory.h"
 
-constexpr UINT kConvertedBlockFlags = GMEM_MOVEABLE | GMEM_DDESHARE;  // 0x2002
-
-void* LockedBlock(SIZE_T bytes) {
-    HGLOBAL block = GlobalAlloc(kConvertedBlockFlags, bytes);
-    return block ? GlobalLock(block) : nullptr;
-}
-
-}  // namespace
 
 char* WideToNarrow(const wchar_t* text) {
     const int units = lstrlenW(text) + 1;  // the NUL is converted too
     const int bytes = WideCharToMultiByte(CP_ACP, 0, text ? text : L"", units, nullptr, 0,
                                           nullptr, nullptr);
-    char* converted = static_cast<char*>(LockedBlock(bytes));
+    char* converted = static_cast<char*>(AllocConvertedBlock(static_cast<uint32_t>(bytes)));
     if (converted)
         WideCharToMultiByte(CP_ACP, 0, text ? text : L"", units, converted, bytes, nullptr,
                             nullptr);
@@ -35,16 +27,13 @@ char* WideToNarrow(const wchar_t* text) {
 wchar_t* NarrowToWide(const char* text) {
     const int bytes = lstrlenA(text) + 1;
     const int units = MultiByteToWideChar(CP_ACP, 0, text ? text : "", bytes, nullptr, 0);
-    wchar_t* converted = static_cast<wchar_t*>(LockedBlock(units * sizeof(wchar_t)));
+    wchar_t* converted = static_cast<wchar_t*>(AllocConvertedBlock(static_cast<uint32_t>(units * sizeof(wchar_t))));
     if (converted) MultiByteToWideChar(CP_ACP, 0, text ? text : "", bytes, converted, units);
     return converted;
 }
 
 int32_t FreeConverted(const void* converted) {
-    if (!converted) return 0;
-    HGLOBAL block = GlobalHandle(converted);
-    GlobalUnlock(block);
-    GlobalFree(block);
+    FreeConvertedBlock(converted);
     return 0;
 }
 
