@@ -206,6 +206,12 @@ const CycleCase kCycles[] = {
     {"write_tag_library", WriteCycle, "keltiffn.dll"},
 };
 
+DWORD HandleCount() {
+    DWORD count = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &count);
+    return count;
+}
+
 class AllocationFailures : public testing::TestWithParam<CycleCase> {};
 
 TEST_P(AllocationFailures, EveryFailureEndsListedLeavesNothingAndTheCycleRunsAfter) {
@@ -233,6 +239,7 @@ TEST_P(AllocationFailures, EveryFailureEndsListedLeavesNothingAndTheCycleRunsAft
         SCOPED_TRACE("allocation " + std::to_string(nth) + " of " + c.library + " fails");
         const int32_t driverHeld = driverProbe.Held();
         const int32_t tagsHeld = tagProbe.Held();
+        const DWORD handles = HandleCount();
         failing.failAt(nth);
         const Outcome outcome = c.cycle(context);
         const bool injected = failing.Made() >= nth;
@@ -244,6 +251,7 @@ TEST_P(AllocationFailures, EveryFailureEndsListedLeavesNothingAndTheCycleRunsAft
         }
         EXPECT_EQ(driverProbe.Held(), driverHeld) << "the driver holds what it allocated";
         EXPECT_EQ(tagProbe.Held(), tagsHeld) << "the tag library holds what was allocated";
+        EXPECT_EQ(HandleCount(), handles) << "a stream stayed open";
         EXPECT_EQ(c.cycle(context).status, 0) << "the cycle runs whole after the failure";
         if (!injected || HasFatalFailure()) break;
     }
