@@ -2,7 +2,9 @@
 """Writes the fuzz targets' generated seeds into a folder: small BMP files of
 every header form (core, and info headers of 40 to 124 bytes), every depth,
 every compression code, both row orders, with and without a colour table,
-a resolution, and run-length data with every escape. Usage: make_seeds.py DIR"""
+a resolution, and run-length data with every escape; and inputs of the
+codec target (PNM pictures, run-length data, page layouts). Usage:
+make_seeds.py DIR"""
 import os
 import struct
 import sys
@@ -88,12 +90,25 @@ def seeds():
                                               rows(WIDTH, HEIGHT, 24))
 
 
+def codec_seeds():
+    """Inputs of bmptool_codecs_fuzz: its first byte chooses the codec."""
+    yield "codec_pnm_p6", b"\0P6\n# a comment\n3 2\n255\n" + bytes(range(18))
+    yield "codec_pnm_p5", b"\0P5 4 2 15\n" + bytes(range(8))
+    yield "codec_pnm_p4", b"\0P4\n9 2\n" + bytes((0xA5, 0x80, 0x5A, 0x00))
+    yield "codec_rle8", bytes((1, 0, 7, 3)) + rle(8)
+    yield "codec_rle4_top_down", bytes((1, 3, 7, 3)) + rle(4)
+    yield "codec_page_8bit_palette", bytes((2, 5, 3, 3 + 15 * 2, 0, 4)) + bytes(range(12)) + \
+        rows(WIDTH, HEIGHT, 8)
+    yield "codec_page_rle8", bytes((2, 5, 3, 0x80 | (3 + 15 * 2), 1, 0)) + rle(8)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     os.makedirs(sys.argv[1], exist_ok=True)
-    for name, data in seeds():
-        with open(os.path.join(sys.argv[1], name + ".bmp"), "wb") as out:
+    for name, data in list(seeds()) + list(codec_seeds()):
+        extension = ".bin" if name.startswith("codec_") else ".bmp"
+        with open(os.path.join(sys.argv[1], name + extension), "wb") as out:
             out.write(data)
 
 
