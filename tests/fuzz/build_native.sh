@@ -11,4 +11,4 @@ if [ ! -f "$out/CMakeCache.txt" ]; then
         -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build "$out" -j "$(nproc)" >/dev/null || cmake --build "$out" -j 1 >&2
-echo read_page_fuzz roundtrip_fuzz bmptool_codecs_fuzz
+echo read_page_fuzz roundtrip_fuzz faulty_io_fuzz bmptool_codecs_fuzz

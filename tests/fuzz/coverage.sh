@@ -14,7 +14,7 @@ fuzz_dir=${2:?usage: coverage.sh BUILD_DIR FUZZ_DIR}
 cmake -S "$here/native" -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DKELBMP_FUZZ_COVERAGE=ON \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$out" -j "$(nproc)" >/dev/null
-for target in read_page_fuzz roundtrip_fuzz bmptool_codecs_fuzz; do
+for target in read_page_fuzz roundtrip_fuzz faulty_io_fuzz bmptool_codecs_fuzz; do
   LLVM_PROFILE_FILE="$out/$target.profraw" "$out/$target" -runs=0 \
       "$fuzz_dir/$target/corpus" >"$out/$target.coverage.log" 2>&1
   llvm-profdata merge -sparse "$out/$target.profraw" -o "$out/$target.profdata"

@@ -3,8 +3,8 @@
 every header form (core, and info headers of 40 to 124 bytes), every depth,
 every compression code, both row orders, with and without a colour table,
 a resolution, and run-length data with every escape; and inputs of the
-codec target (PNM pictures, run-length data, page layouts). Usage:
-make_seeds.py DIR"""
+codec target (PNM pictures, run-length data, page layouts) and of the
+faulty I/O target (a failing call before a document). Usage: make_seeds.py DIR"""
 import os
 import struct
 import sys
@@ -102,12 +102,25 @@ def codec_seeds():
     yield "codec_page_rle8", bytes((2, 5, 3, 0x80 | (3 + 15 * 2), 1, 0)) + rle(8)
 
 
+def fault_seeds(documents):
+    """Inputs of faulty_io_fuzz: the failing call, how and where it fails,
+    then a document."""
+    chosen = ("info40_8bit", "info40_rle8", "core_24bit", "info124_32bit_top_down")
+    for name, data in documents:
+        if name not in chosen:
+            continue
+        for call in (1, 2, 3, 5, 8, 13, 21, 40):
+            for how in range(4):
+                yield f"fault_{name}_call{call}_{how}", struct.pack("<HB", call - 1, how) + data
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     os.makedirs(sys.argv[1], exist_ok=True)
-    for name, data in list(seeds()) + list(codec_seeds()):
-        extension = ".bin" if name.startswith("codec_") else ".bmp"
+    documents = list(seeds())
+    for name, data in documents + list(codec_seeds()) + list(fault_seeds(documents)):
+        extension = ".bmp" if name.startswith(("core_", "info")) else ".bin"
         with open(os.path.join(sys.argv[1], name + extension), "wb") as out:
             out.write(data)
 

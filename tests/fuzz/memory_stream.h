@@ -20,9 +20,19 @@ const KelIOFns& MemoryStreamTable();
 void MemoryStreamStage(const uint8_t* bytes, size_t count);
 // The bytes a stream holds now; empty for a handle not open.
 const std::vector<uint8_t>& MemoryStreamBytes(int32_t stream);
+// How the failing call fails: with ERR_READ_FAILED, ERR_WRITE_FAILED or
+// ERR_SEEK_FAILED, or short: half the bytes read, a write that stores half
+// and fails, a positioning one byte before the target.
+enum class MemoryFault : uint8_t { kError, kShort };
+// Makes the call-th read, write or positioning from now (1 the next; 0 none)
+// fail as fault says; the calls after it work again.
+void MemoryStreamFailCall(uint32_t call, MemoryFault fault);
+// True once the chosen call has failed.
+bool MemoryStreamFaultInjected();
+
 // Streams opened and not closed yet: 0 after a target's run that closed
 // everything it opened.
 size_t MemoryStreamsOpen();
-// Forgets every stream and the staged document and starts the handles at 1
-// again, so that nothing of one input reaches the next.
+// Forgets every stream, the staged document and the chosen failure and
+// starts the handles at 1 again, so that nothing of one input reaches the next.
 void MemoryStreamReset();
