@@ -1,0 +1,63 @@
+// A page read to its end through the format core's page operations, as a
+// host would see the picture: its description from the page tags (values
+// taken through KelBmpPageGetData), the colour of every pixel value, and the
+// bytes from the first pixel byte to the end of the stream.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "bmp/instance.h"
+#include "bmp/page.h"
+
+struct PagePicture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t bitsPerSample = 0;
+    uint32_t samplesPerPixel = 0;
+    uint32_t photometric = 0;
+    uint32_t compression = 0;      // host code
+    uint32_t orientation = 0;      // host code
+    uint32_t colorMapRun = 0;      // entries per run of the ColorMap, as the page tags say
+    bool hasResolution = false;
+    uint32_t xResolution[2] = {};  // rational dots per inch
+    uint32_t yResolution[2] = {};
+    // Red, green, blue of each pixel value of an indexed page (one sample of
+    // 1 to 8 bits), as the photometric interpretation gives them: a grey ramp
+    // for the grey interpretations, else the ColorMap (black past its run).
+    std::vector<std::array<uint8_t, 3>> colours;
+    std::vector<uint8_t> bytes;
+};
+
+// The single-valued tags of a page and the picture's field for each.
+struct PictureTag {
+    uint32_t number;
+    uint32_t PagePicture::*field;
+};
+inline constexpr PictureTag kPictureTags[] = {
+    {TAG_IMAGE_WIDTH, &PagePicture::width},
+    {TAG_IMAGE_LENGTH, &PagePicture::height},
+    {TAG_BITS_PER_SAMPLE, &PagePicture::bitsPerSample},
+    {TAG_SAMPLES_PER_PIXEL, &PagePicture::samplesPerPixel},
+    {TAG_PHOTOMETRIC, &PagePicture::photometric},
+    {TAG_COMPRESSION, &PagePicture::compression},
+    {TAG_ORIENTATION, &PagePicture::orientation},
+    {TAG_COLOR_MAP_RUN, &PagePicture::colorMapRun},
+};
+
+inline bool IsIndexed(const PagePicture& picture) {
+    return picture.samplesPerPixel == 1 && picture.bitsPerSample >= 1 &&
+           picture.bitsPerSample <= 8;
+}
+
+// Fills picture from the open read page. Returns 0 when every tag value the
+// page describes could be taken and the page read to ERR_END_OF_PAGE;
+// otherwise the status that stopped it.
+int32_t ReadPagePicture(PageRecord* page, PagePicture* picture);
+
+// Calls KelBmpPageGetData on every tag of the page in every field type, for
+// 0, 1, the tag's own count and one more values, into a buffer large
+// enough for any of them, so that no combination reads or writes out of
+// bounds. The results are not looked at: refusals are the tag library's.
+void GetEveryTagValue(PageRecord* page);
