@@ -143,6 +143,14 @@ protected:
             ASSERT_TRUE(WriteWholeFile(Long(cut), "cut name"));
         }
     }
+    // The temporary folder's own removal cannot reach names this long.
+    void TearDown() override {
+        DeleteFileW(Long(path).c_str());
+        DeleteFileW(Long(cut).c_str());
+        for (std::wstring folder = path.substr(0, path.rfind(L'\\')); folder.size() > dir.path.size();
+             folder.resize(folder.rfind(L'\\')))
+            RemoveDirectoryW(Long(folder).c_str());
+    }
 };
 
 // The prefix does not count: the record holds the path behind it.
