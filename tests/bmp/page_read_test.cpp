@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/document_fixture.h"
+#include "support/import_patch.h"
 #include "support/temp_dir.h"
 #include "tools/hostkit/bmp_builder.h"
 
@@ -13,6 +14,15 @@ namespace {
 // padding), pixel data at 54, 70 bytes in all.
 const std::string kRows = std::string("\x01\x02\x03\x04\x05\x06\0\0", 8) +
                           std::string("\x11\x12\x13\x14\x15\x16\0\0", 8);
+
+// KeltTagCreate as a tag library that hands out new tags with flag 4 set.
+constexpr uint16_t kKeltTagCreateOrdinal = 2;
+KeltTag(__stdcall* createTag)(uint32_t, uint32_t, uint32_t) = nullptr;
+KeltTag __stdcall CreateMarkedTag(uint32_t number, uint32_t fieldType, uint32_t reserved) {
+    KeltTag tag = createTag(number, fieldType, reserved);
+    if (tag) KeltTagSetFlags(tag, KELT_FLAG_CLEARED_ON_READ);
+    return tag;
+}
 
 class PageRead : public testing::Test {
 protected:
@@ -83,6 +93,28 @@ TEST_F(PageRead, PagesZeroAndOneAreTheSamePageAndTwoIsRefused) {
     // Closing the document releases both pages that are still open.
     EXPECT_EQ(driver.DocClose()(document.instance), 0);
     EXPECT_EQ(driver.DocClose()(document.instance), 0);
+}
+
+// Flag 4 is cleared on every tag of a page opened for reading, whichever
+// place the tag has in the list.
+TEST_F(PageRead, OpenClearsFlag4OnEveryTagTheLibraryMarked) {
+    createTag = reinterpret_cast<decltype(createTag)>(PatchImportByOrdinal(
+        driver.module, "keltiffn.dll", kKeltTagCreateOrdinal, reinterpret_cast<void*>(&CreateMarkedTag)));
+    ASSERT_NE(createTag, nullptr);
+    DocumentFixture document(driver, path);
+    ASSERT_EQ(document.Open(), 0);
+    PageRecord* page = OpenPage(document);
+    PatchImportByOrdinal(driver.module, "keltiffn.dll", kKeltTagCreateOrdinal,
+                         reinterpret_cast<void*>(createTag));
+    ASSERT_NE(page, nullptr);
+    KeltList tags = driver.PageTags()(page);
+    ASSERT_GT(KeltListGetCount(tags), 0);
+    for (int32_t i = 0; i < KeltListGetCount(tags); ++i) {
+        uint32_t flags = 0;
+        KeltTagGetFlags(KeltListGetTag(tags, i), &flags);
+        EXPECT_EQ(flags & KELT_FLAG_CLEARED_ON_READ, 0u) << "tag " << i << " of the list";
+    }
+    EXPECT_EQ(driver.PageClose()(page), 0);
 }
 
 TEST_F(PageRead, PageOpenWithoutADocumentIsRefused) {

@@ -176,6 +176,16 @@ const std::vector<ReaderCase> kColours = {
      0, With(Paletted(4, 256, KEL_PHOTOMETRIC_PALETTE), [](PageExpect& e) { e.colorMapValues = {{255, 0xFFFF}}; })},
     {"4bit_12_colours", [] { return Image([](BmpImage& b) { b.bitCount = 4, b.coloursUsed = 12, b.palette = GreyPalette(12); }); },
      0, With(Paletted(4, 16, KEL_PHOTOMETRIC_PALETTE), [](PageExpect& e) { e.colorMapValues = {{11, 0x0B0B}, {12, 0}, {15, 0}, {16 + 11, 0x0B0B}}; })},
+    // The colour map's run at both sides of each widening: 2-15 entries make
+    // a run of 16, 17-255 one of 256, and 16 and 256 stay as they are.
+    {"4bit_15_colours_run_16", [] { return Image([](BmpImage& b) { b.bitCount = 4, b.coloursUsed = 15, b.palette = GreyPalette(15); }); },
+     0, Paletted(4, 16, KEL_PHOTOMETRIC_PALETTE)},
+    {"8bit_16_colours_run_16", [] { return Image([](BmpImage& b) { b.bitCount = 8, b.coloursUsed = 16, b.palette = GreyPalette(16); }); },
+     0, Paletted(8, 16, KEL_PHOTOMETRIC_PALETTE)},
+    {"8bit_17_colours_run_256", [] { return Image([](BmpImage& b) { b.bitCount = 8, b.coloursUsed = 17, b.palette = GreyPalette(17); }); },
+     0, With(Paletted(8, 256, KEL_PHOTOMETRIC_PALETTE), [](PageExpect& e) { e.colorMapValues = {{16, 0x1010}, {17, 0}, {256 + 16, 0x1010}}; })},
+    {"8bit_255_colours_run_256", [] { return Image([](BmpImage& b) { b.bitCount = 8, b.coloursUsed = 255, b.palette = GreyPalette(255); }); },
+     0, With(Paletted(8, 256, KEL_PHOTOMETRIC_PALETTE), [](PageExpect& e) { e.colorMapValues = {{254, 0xFEFE}, {255, 0}, {512 + 254, 0xFEFE}}; })},
     // 24 and 32 bits never read a colour table, whatever the counts say.
     {"24bit_used_256_no_table", [] { return Image([](BmpImage& b) { b.coloursUsed = 256, b.dataOffset = 54 + 1024; }); }, 0, Rgb24(2, 2)},
     {"32bit_bgrx", [] { return Image([](BmpImage& b) { b.bitCount = 32, b.coloursImportant = 9; }); },
@@ -231,6 +241,14 @@ const std::vector<ReaderCase> kLayout = {
      0, With(Rgb24(2, 2), [](PageExpect& e) { e.xResolution = 95, e.yResolution = 96; })},
     {"resolution_11811_is_300", [] { return Image([](BmpImage& b) { b.xPixelsPerMetre = 11811, b.yPixelsPerMetre = 2834; }); },
      0, With(Rgb24(2, 2), [](PageExpect& e) { e.xResolution = 300, e.yResolution = 72; })},
+    // The rule rounds (ppm x 100 + 1967) / 3937 down; these sit where that
+    // sum reaches a multiple of 3937 (3563) and one short of it (2500, which
+    // is exactly 63.5 dots per inch), so a rounding constant one off reads
+    // one dot more or less.
+    {"resolution_2500_2501_at_the_half", [] { return Image([](BmpImage& b) { b.xPixelsPerMetre = 2500, b.yPixelsPerMetre = 2501; }); },
+     0, With(Rgb24(2, 2), [](PageExpect& e) { e.xResolution = 63, e.yResolution = 64; })},
+    {"resolution_3562_3563_at_the_step", [] { return Image([](BmpImage& b) { b.xPixelsPerMetre = 3562, b.yPixelsPerMetre = 3563; }); },
+     0, With(Rgb24(2, 2), [](PageExpect& e) { e.xResolution = 90, e.yResolution = 91; })},
     {"one_resolution_zero_gives_neither", [] { return Image([](BmpImage& b) { b.xPixelsPerMetre = 2835; }); }, 0, Rgb24(2, 2)},
     {"gap_before_pixel_data", [] { return Image([](BmpImage& b) { b.dataOffset = 200; }); }, 0, Rgb24(2, 2)},
 };

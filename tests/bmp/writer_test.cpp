@@ -219,6 +219,9 @@ const std::vector<WriterCase> kWriterCases = {
      62, 1, 0, 2, 0, 0, {{0, 0, 0}, {255, 255, 255}}},
     {"depth16_white_and_black", Values([](PageValues& v) { v.bitsPerSample = 16, v.samplesPerPixel = 1, v.photometric = 3; }),
      62, 16, 0, 65536, 0, 0, {{255, 255, 255}, {0, 0, 0}}, ERR_BMP_BIT_DEPTH},  // written, not read
+    // From 32 bits on, 2 to the power of the depth does not fit the field: 0.
+    {"depth32_white_and_black", Values([](PageValues& v) { v.bitsPerSample = 32, v.samplesPerPixel = 1, v.photometric = 3; }),
+     62, 32, 0, 0, 0, 0, {{255, 255, 255}, {0, 0, 0}}},
     {"rle_at_8_writes_1", Values([](PageValues& v) { v.samplesPerPixel = 1, v.photometric = 1, v.compression = KEL_COMPRESSION_RLE; }),
      1078, 8, 1, 256, 0, 0, {}},
     {"rle_at_4_writes_2", Values([](PageValues& v) { v.bitsPerSample = 4, v.samplesPerPixel = 1, v.photometric = 1, v.compression = KEL_COMPRESSION_RLE; }),

@@ -177,6 +177,28 @@ INSTANTIATE_TEST_SUITE_P(
         MissingCase{"open_mode", TAG_OPEN_MODE, 0, 0}),
     [](const auto& info) { return Named(info.param.name); });
 
+// The name is read first and its failure ends the reading: a FileName the
+// library will not read as text (a LONG tag) gives the library's status,
+// whichever of the later tags is missing too. (The later four can only fail
+// by being missing, so among themselves their order shows in no status.)
+class NameFirst : public testing::TestWithParam<uint32_t> {};
+
+TEST_P(NameFirst, AnUnreadableNameIsReportedBeforeAMissingTag) {
+    LoadedDriver driver;
+    KeltList list = nullptr;
+    ASSERT_EQ(KeltListCreate(&list), 0);
+    AddLongTag(list, TAG_FILE_NAME, 0);
+    AddOpenValues(list, {.fileFormat = KEL_FORMAT_BMP, .omit = GetParam()});
+    TestDocument document(driver, list);
+    EXPECT_EQ(document.Open(), ERR_INVALID_ARGUMENT);
+    EXPECT_TRUE(TestIo().calls.empty()) << TestIoTrace();
+}
+
+INSTANTIATE_TEST_SUITE_P(Missing, NameFirst,
+                         testing::Values(TAG_FILE_FORMAT, TAG_STREAM_PARAMETER, TAG_BASE_LOCATION,
+                                         TAG_OPEN_MODE),
+                         [](const auto& info) { return "tag_" + std::to_string(info.param); });
+
 TEST(RequiredTags, ListOfNewLacksThemUntilTheHostAddsThem) {
     LoadedDriver driver;
     Folder folder;

@@ -71,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(Reading, PositionElsewhere, testing::ValuesIn(kElsewher
 
 // ---------------------------------------------------------------------------
 // Header sizes far beyond the known forms, in a sparse file of 2 GiB - 1
-// bytes: the header is passed over with one positioning.
+// bytes: the header is passed over with one positioning. The longest known
+// form, 124 bytes, is still read one byte per read, as a host's table has
+// always seen it.
 
 constexpr uint32_t kLargestFile = 0x7FFFFFFF;
 
@@ -110,12 +112,14 @@ struct LongHeaderCase {
     uint32_t headerSize;
     int32_t opened;
     uint32_t skipTo;  // where the one positioning past the header goes; 0: none is made
+    uint32_t byteReads = 0;  // one-byte reads of the extension past the first 40 bytes
 };
 
 const LongHeaderCase kLongHeaders[] = {
     {"header_ends_inside_the_file", kLargestFile, 0x7FFFFF00, 0, 14 + 0x7FFFFF00},
     {"header_would_end_past_the_file", 0x7FFFFF01, 0x7FFFFF00, ERR_SHORT_READ, 0},
     {"first_size_beyond_the_longest_form", 4096, 125, 0, 14 + 125},
+    {"longest_form_read_byte_by_byte", 4096, 124, 0, 0, 124 - 40},
 };
 
 class LongHeader : public testing::TestWithParam<LongHeaderCase> {};
@@ -129,8 +133,11 @@ TEST_P(LongHeader, IsPassedOverWithOnePositioning) {
     {
         TestDocument document(driver, MakeOptions(ToAnsi(path)));
         EXPECT_EQ(document.Open(), c.opened) << TestIoTrace();
-        // The file header, the header size and the other 36 fields: nothing more.
-        EXPECT_EQ(TestIoCalls(IO_READ).size(), 3u) << TestIoTrace();
+        // The file header, the header size and the other 36 fields, then the
+        // extension's single bytes, if any: nothing more.
+        const std::vector<IoCall> reads = TestIoCalls(IO_READ);
+        ASSERT_EQ(reads.size(), 3u + c.byteReads) << TestIoTrace();
+        for (size_t i = 3; i < reads.size(); ++i) EXPECT_EQ(reads[i].count, 1u) << i;
         const std::vector<IoCall> seeks = TestIoCalls(IO_SEEK);
         ASSERT_EQ(seeks.size(), c.skipTo ? 4u : 3u) << TestIoTrace();
         if (c.skipTo) {

@@ -263,6 +263,28 @@ INSTANTIATE_TEST_SUITE_P(Faults, WriteFaults,
                                           testing::ValuesIn(kStorages)),
                          WriteFaultName);
 
+// The pieces the first page write hands the table, in order: the file header,
+// the header size on its own, the rest of the info header, each colour entry,
+// the file header again with the pixel data offset, then the host's bytes.
+TEST(WriteCalls, TheHeadersGoOutPieceByPiece) {
+    const Picture& picture = kPictures[1];
+    LoadedDriver driver;
+    TempDir dir;
+    const std::wstring path = dir.File(L"pieces.bmp");
+    WritePage written(driver, path, picture);
+    const size_t before = TestIo().calls.size();
+    ASSERT_EQ(written.Write("abcd"), 4);
+    std::vector<uint32_t> pieces;
+    for (size_t i = before; i < TestIo().calls.size(); ++i)
+        if (TestIo().calls[i].slot == IO_WRITE) pieces.push_back(TestIo().calls[i].count);
+    std::vector<uint32_t> expected = {14, 4, 36};
+    expected.insert(expected.end(), picture.table.size(), 4);
+    expected.insert(expected.end(), {14, 4});
+    EXPECT_EQ(pieces, expected) << TestIoTrace();
+    EXPECT_EQ(written.Close(), 0);
+    EXPECT_EQ(written.document.Close(), 0);
+}
+
 // ---------------------------------------------------------------------------
 // A disk that fills up: the small file system the test fixture mounts.
 

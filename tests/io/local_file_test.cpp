@@ -137,6 +137,19 @@ TEST_F(LocalFile, WriteAccessIsTakenAtThePositionReached) {
     EXPECT_EQ(ReadWholeFile(path), "abcdeZgh");
 }
 
+// Mode 1 asks write access alone: the write reaches the file, and once write
+// access is taken the stream no longer reads.
+TEST_F(LocalFile, WriteOnlyModeWrites) {
+    const std::wstring path = FileWith(L"write-only.bin", "abcdefgh");
+    const int32_t stream = Open(path, 1);
+    ASSERT_GT(stream, 0);
+    EXPECT_EQ(io.write(stream, "XY", 2), 0);
+    char bytes[2] = {};
+    EXPECT_LT(io.read(stream, bytes, 2), 0);
+    EXPECT_EQ(io.close(stream), 0);
+    EXPECT_EQ(ReadWholeFile(path), "XYcdefgh");
+}
+
 TEST_F(LocalFile, ReadModeStreamRefusesWrites) {
     const std::wstring path = FileWith(L"read.bin", "abc");
     const int32_t stream = Open(path, 0);

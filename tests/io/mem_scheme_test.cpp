@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/import_patch.h"
+#include "support/kelramn_blocks.h"
 #include "tools/hostkit/loaded_driver.h"
 #include "tools/hostkit/text_conversion.h"
 
@@ -34,28 +35,9 @@ std::string Library() {
 #define ONLY_WITH(build)                                                        \
     if (Library() != build) GTEST_SKIP() << "for the " << build << " build only"
 
-// The library's host API, looked up in the builds that have it; the test
-// never loads the library itself where the driver's loading is the subject.
-struct HostApi {
-    int32_t(__stdcall* put)(const wchar_t*, const void*, uint32_t) = nullptr;
-    int32_t(__stdcall* size)(const wchar_t*, uint32_t*) = nullptr;
-    int32_t(__stdcall* copy)(const wchar_t*, uint32_t, void*, uint32_t, uint32_t*) = nullptr;
-};
-
-const HostApi& Api() {
-    static HostApi api = [] {
-        HostApi found;
-        HMODULE library = LoadLibraryW(L"kelramn");
-        if (!library) return found;
-        found.put = reinterpret_cast<decltype(found.put)>(GetProcAddress(library, "KelRamPutBlock"));
-        found.size =
-            reinterpret_cast<decltype(found.size)>(GetProcAddress(library, "KelRamGetBlockSize"));
-        found.copy =
-            reinterpret_cast<decltype(found.copy)>(GetProcAddress(library, "KelRamCopyBlock"));
-        return found;
-    }();
-    return api;
-}
+// The library's host API; the test never loads the library itself where the
+// driver's loading is the subject.
+const KelramnBlockCalls& Api() { return KelramnBlocks(); }
 
 void Put(const std::wstring& name, const std::string& bytes) {
     ASSERT_NE(Api().put, nullptr);

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/document_fixture.h"
@@ -159,7 +160,13 @@ bool DriverHoldsNoInternetLibrary() { return watch.internetModules == watch.inte
 struct UrlDriver {
     LoadedDriver driver;
     KelIOFns io = driver.BuiltInWide();
+    KelIOFns narrow{};  // the built-in narrow table, as a fresh instance gives it
     UrlDriver() {
+        DriverInstance* instance = nullptr;
+        if (driver.New()(&instance) == 0) {
+            driver.GetIOFns()(instance, &narrow);
+            driver.Free()(instance);
+        }
         watch.load = reinterpret_cast<decltype(&LoadLibraryW)>(PatchImport(
             driver.module, "LoadLibraryW", reinterpret_cast<void*>(&WatchedLoad)));
         watch.free = reinterpret_cast<decltype(&FreeLibrary)>(PatchImport(
@@ -282,6 +289,48 @@ TEST(UrlNames, ACombinedUrlTooLongForTheRecordIsRefused) {
     EXPECT_TRUE(World().Calls("InternetOpenW").empty()) << "refused before any session";
     EXPECT_EQ(LiveHandles(), 0u);
 }
+
+// Whole URLs, and relative names with a base, whose combination is 258 to
+// 1100 units, through both built-in tables: one the record holds is asked of
+// the library whole (the test library serves no path that long, so the open
+// ends refused); a longer one is refused before any session, also past the
+// 1023 units the combination's buffer offers, and no cut URL is ever asked.
+using LongUrlCase = std::tuple<size_t, bool, bool>;  // combined units, relative, narrow
+
+class LongUrls : public testing::TestWithParam<LongUrlCase> {};
+
+TEST_P(LongUrls, AreAskedWholeOrRefusedBeforeAnySession) {
+    ONLY_WITH("full");
+    const auto [units, relative, narrow] = GetParam();
+    const std::wstring base = relative ? L"http://long/" + std::wstring(200, L'b') + L"/" : L"";
+    const std::wstring start = relative ? base : L"http://long/";
+    const std::wstring whole = start + std::wstring(units - start.size(), L'a');
+    const std::wstring name = whole.substr(base.size());
+    World().ClearLog();
+    const int32_t stream =
+        narrow ? Driver().narrow.open(ToAnsi(name).c_str(), 0, 0,
+                                      relative ? ToAnsi(base).c_str() : nullptr, 0)
+               : Io().open(name.c_str(), 0, 0, relative ? base.c_str() : nullptr, 0);
+    EXPECT_EQ(stream, ERR_CANNOT_OPEN);
+    const std::vector<LogLine> opened = World().Calls("InternetOpenUrlW");
+    if (units <= 259) {
+        ASSERT_FALSE(opened.empty());
+        for (const LogLine& line : opened) EXPECT_EQ(line.Field("url"), ToUtf8(whole));
+    } else {
+        EXPECT_TRUE(opened.empty());
+        EXPECT_TRUE(World().Calls("InternetOpenW").empty());
+    }
+    EXPECT_EQ(LiveHandles(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, LongUrls,
+                         testing::Combine(testing::Values(258, 259, 260, 1000, 1100),
+                                          testing::Bool(), testing::Bool()),
+                         [](const auto& info) {
+                             return "units_" + std::to_string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "_relative_" : "_whole_") +
+                                    (std::get<2>(info.param) ? "narrow" : "wide");
+                         });
 
 TEST(UrlStreams, WritesAreRefused) {
     ONLY_WITH("full");

@@ -1,16 +1,18 @@
 // Redirects a loaded module's calls to one imported function: the tests use
 // it to see the driver's warning box and its reading of version blocks
-// without a box on the screen.
+// without a box on the screen, and to stand in for a tag library that marks
+// the tags it makes.
 #pragma once
 
 #include <windows.h>
 
 #include <cstring>
 
-// Points the import slot of `function` (imported by name, from any DLL) in
-// module at replacement. Returns the address the slot held, or null when
-// module imports no such function by name (nothing is changed then).
-inline void* PatchImport(HMODULE module, const char* function, void* replacement) {
+// Points the first import slot of module that match(library name, name table
+// entry) accepts at replacement. Returns the address the slot held, or null
+// when no slot matches (nothing is changed then).
+template <typename Match>
+void* PatchImportWhere(HMODULE module, Match match, void* replacement) {
     auto* base = reinterpret_cast<uint8_t*>(module);
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
@@ -19,16 +21,14 @@ inline void* PatchImport(HMODULE module, const char* function, void* replacement
     if (imports.VirtualAddress == 0) return nullptr;
     for (auto* library = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
          library->Name != 0; ++library) {
+        const char* libraryName = reinterpret_cast<const char*>(base + library->Name);
         // The name table; the address table alone once it has been bound.
         const DWORD names = library->OriginalFirstThunk ? library->OriginalFirstThunk
                                                         : library->FirstThunk;
         const auto* name = reinterpret_cast<const IMAGE_THUNK_DATA32*>(base + names);
         auto* slot = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + library->FirstThunk);
         for (; name->u1.AddressOfData != 0; ++name, ++slot) {
-            if (name->u1.Ordinal & IMAGE_ORDINAL_FLAG32) continue;
-            const auto* byName =
-                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData);
-            if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
+            if (!match(libraryName, *name, base)) continue;
             DWORD protection = 0;
             if (!VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE,
                                 &protection))
@@ -40,4 +40,33 @@ inline void* PatchImport(HMODULE module, const char* function, void* replacement
         }
     }
     return nullptr;
+}
+
+// Points the import slot of `function` (imported by name, from any DLL) in
+// module at replacement. Returns the address the slot held, or null when
+// module imports no such function by name (nothing is changed then).
+inline void* PatchImport(HMODULE module, const char* function, void* replacement) {
+    return PatchImportWhere(
+        module,
+        [&](const char*, const IMAGE_THUNK_DATA32& name, const uint8_t* base) {
+            if (name.u1.Ordinal & IMAGE_ORDINAL_FLAG32) return false;
+            const auto* byName =
+                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + name.u1.AddressOfData);
+            return std::strcmp(reinterpret_cast<const char*>(byName->Name), function) == 0;
+        },
+        replacement);
+}
+
+// The same for a function imported by ordinal from library (any case), as
+// the driver binds the host's libraries.
+inline void* PatchImportByOrdinal(HMODULE module, const char* library, uint16_t ordinal,
+                                  void* replacement) {
+    return PatchImportWhere(
+        module,
+        [&](const char* libraryName, const IMAGE_THUNK_DATA32& name, const uint8_t*) {
+            return (name.u1.Ordinal & IMAGE_ORDINAL_FLAG32) &&
+                   IMAGE_ORDINAL32(name.u1.Ordinal) == ordinal &&
+                   lstrcmpiA(libraryName, library) == 0;
+        },
+        replacement);
 }
