@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "tools/bmptool/output_guard.h"
 #include "tools/bmptool/page_layout.h"
 #include "tools/bmptool/page_report.h"
 #include "tools/bmptool/ppm_decoder.h"
@@ -24,9 +25,9 @@ bool ReadOrRefuse(const LoadedDriver& driver, const std::string& name, PageReadi
 
 bool WriteOrRefuse(const std::string& name, const std::string& path,
                    std::span<const uint8_t> bytes) {
-    if (WriteWholeFile(path, bytes)) return true;
-    Refuse(name, "cannot write " + path);
-    return false;
+    return WriteGuarded(name, path, [&](const std::string& written) {
+        return WriteWholeFile(written, bytes) ? std::string() : "cannot write " + path;
+    });
 }
 
 }  // namespace
@@ -34,6 +35,7 @@ bool WriteOrRefuse(const std::string& name, const std::string& path,
 int RunInfo(const LoadedDriver& driver, const std::vector<std::string>& names, bool json) {
     int exitStatus = 0;
     for (const std::string& name : names) {
+        if (Interrupted()) return kInterruptedExit;
         const PageReading reading = ReadNamedPage(driver, name);
         if (reading.status != 0) exitStatus = 1;
         const std::string text =
@@ -41,22 +43,24 @@ int RunInfo(const LoadedDriver& driver, const std::vector<std::string>& names, b
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
     }
-    return exitStatus;
+    return Interrupted() ? kInterruptedExit : exitStatus;
 }
 
 int RunRaw(const LoadedDriver& driver, const OutputJobs& jobs) {
     int exitStatus = 0;
     for (const auto& [name, path] : jobs) {
+        if (Interrupted()) return kInterruptedExit;
         PageReading reading;
         if (!ReadOrRefuse(driver, name, reading) || !WriteOrRefuse(name, path, reading.data))
             exitStatus = 1;
     }
-    return exitStatus;
+    return Interrupted() ? kInterruptedExit : exitStatus;
 }
 
 int RunToPnm(const LoadedDriver& driver, const OutputJobs& jobs) {
     int exitStatus = 0;
     for (const auto& [name, path] : jobs) {
+        if (Interrupted()) return kInterruptedExit;
         PageReading reading;
         if (!ReadOrRefuse(driver, name, reading)) {
             exitStatus = 1;
@@ -70,5 +74,5 @@ int RunToPnm(const LoadedDriver& driver, const OutputJobs& jobs) {
             exitStatus = 1;
         }
     }
-    return exitStatus;
+    return Interrupted() ? kInterruptedExit : exitStatus;
 }

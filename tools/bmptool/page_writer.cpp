@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/keltiffn/keltiffn.h"
+#include "tools/bmptool/output_guard.h"
 #include "tools/hostkit/option_list.h"
 
 namespace {
@@ -40,7 +41,8 @@ int32_t SetTags(KeltList tags, const PageToWrite& page, uint32_t& refused) {
                             static_cast<uint32_t>(page.colorMap.size()), page.colorMap.data());
 }
 
-// Hands the data over; 0, or the error KelBmpPageWrite recorded.
+// Hands the data over; 0, the error KelBmpPageWrite recorded, or
+// ERR_WRITE_FAILED when an interruption came between two chunks.
 int32_t WriteData(const LoadedDriver& driver, DriverInstance* instance, PageRecord* record,
                   const PageToWrite& page) {
     auto write = driver.PageWrite();
@@ -50,6 +52,7 @@ int32_t WriteData(const LoadedDriver& driver, DriverInstance* instance, PageReco
     for (size_t end : ends) {
         if (end < start || end > page.data.size()) continue;
         const auto count = static_cast<uint32_t>(end - start);
+        if (Interrupted()) return ERR_WRITE_FAILED;
         if (write(record, page.data.data() + start, count) != static_cast<int32_t>(count))
             return driver.Error()(instance);
         start = end;

@@ -11,7 +11,7 @@
 
 // Writes bytes to the file at path (UTF-8), replacing it, or to standard
 // output. Returns true when every byte was written and the file closed (the
-// output flushed); a failed write removes the file.
+// output flushed); a failed or interrupted write removes the file.
 bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes);
 
 // Reads the whole file at path (UTF-8), or all of standard input, into
