@@ -62,10 +62,7 @@ std::string DecodeRows(const PageLayout& layout, PixelKind kind, std::span<const
         const uint32_t out = PictureRow(layout, y);
         for (uint32_t x = 0; x < layout.width; ++x) {
             if (kind == PixelKind::Indexed) {
-                const uint32_t bits = layout.bitsPerSample;
-                const uint64_t bit = uint64_t{x} * bits;
-                const uint32_t shift = 8 - bits - static_cast<uint32_t>(bit % 8);
-                Put(picture, x, out, palette((row[bit / 8] >> shift) & ((1u << bits) - 1)));
+                Put(picture, x, out, palette(IndexAt(row, x, layout.bitsPerSample)));
             } else {
                 const uint8_t* pixel = row + size_t{x} * (kind == PixelKind::Bgr ? 3 : 4);
                 Put(picture, x, out, {pixel[2], pixel[1], pixel[0]});
@@ -92,6 +89,14 @@ void DecodeRunLengthPage(const PageLayout& layout, std::span<const uint8_t> data
 
 }  // namespace
 
+uint32_t IndexAt(const uint8_t* row, uint64_t x, uint32_t bits) {
+    const uint64_t bit = x * bits;
+    const uint32_t within = static_cast<uint32_t>(bit % 8);
+    const uint32_t pair =
+        (uint32_t{row[bit / 8]} << 8) | (within + bits > 8 ? row[bit / 8 + 1] : 0u);
+    return (pair >> (16 - within - bits)) & ((1u << bits) - 1);
+}
+
 std::array<uint8_t, 3> IndexColour(const PageLayout& layout, uint32_t index) {
     return Palette{layout}(index);
 }
@@ -100,7 +105,7 @@ DecodeResult DecodePage(const PageLayout& layout, std::span<const uint8_t> data)
     DecodeResult result;
     const uint32_t bits = layout.bitsPerSample;
     PixelKind kind;
-    if (layout.samplesPerPixel == 1 && (bits == 1 || bits == 2 || bits == 4 || bits == 8) &&
+    if (layout.samplesPerPixel == 1 && bits >= 1 && bits <= 8 &&
         (layout.photometric == KEL_PHOTOMETRIC_WHITE_IS_ZERO ||
          layout.photometric == KEL_PHOTOMETRIC_BLACK_IS_ZERO ||
          layout.photometric == KEL_PHOTOMETRIC_PALETTE)) {

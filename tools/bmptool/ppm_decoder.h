@@ -24,8 +24,12 @@ inline constexpr uint64_t kMaxDecodePixels = uint64_t{1} << 26;
 // of photometric 0 or 1 at the layout's bits per sample, else black.
 std::array<uint8_t, 3> IndexColour(const PageLayout& layout, uint32_t index);
 
+// Index x of a row of bits-wide indices (1 to 8), the first in the high
+// bits of the first byte; an index of 3, 5, 6 or 7 bits may span two bytes.
+uint32_t IndexAt(const uint8_t* row, uint64_t x, uint32_t bits);
+
 // Decodes data as the layout describes it. What is decoded:
-//  - 1, 2, 4 or 8 bits per pixel, one sample, photometric 0, 1 or 3: each
+//  - 1 to 8 bits per pixel (3, 5, 6 and 7 as core headers give them), one sample, photometric 0, 1 or 3: each
 //    index below the ColorMap run n is that entry (16-bit values >> 8); an
 //    index at or past n is the grey ramp of photometric 0 or 1, else black;
 //  - 8 bits times 3 samples, photometric 120: B, G, R;

@@ -187,9 +187,10 @@ int RunCopy(const LoadedDriver& driver, const OutputJobs& jobs) {
         if (!copy.refusal.empty()) {
             Refuse(name, "cannot copy: " + copy.refusal);
             exitStatus = 1;
-        } else if (!WriteOrRefuse(driver, name, path, copy.page)) {
-            exitStatus = 1;
+            continue;
         }
+        if (!copy.note.empty()) Refuse(name, "note: " + copy.note);
+        if (!WriteOrRefuse(driver, name, path, copy.page)) exitStatus = 1;
     }
     return Interrupted() ? kInterruptedExit : exitStatus;
 }
