@@ -1,32 +1,89 @@
 // The info, raw and topnm commands: one document after another, a refusal
-// reported and counted without stopping the rest.
+// reported and counted without stopping the rest. Pages stream from the
+// driver to their outputs: info keeps no byte, raw and topnm hold one read
+// chunk and, for topnm, one window of rows (ppm_stream.h); only run-length
+// pages are decoded whole, their runs reaching any row.
 #include "tools/bmptool/commands.h"
 
 #include <cstdio>
 
+#include "tools/bmptool/output_file.h"
 #include "tools/bmptool/output_guard.h"
 #include "tools/bmptool/page_layout.h"
 #include "tools/bmptool/page_report.h"
 #include "tools/bmptool/ppm_decoder.h"
+#include "tools/bmptool/ppm_stream.h"
 #include "tools/bmptool/refusal.h"
 #include "tools/bmptool/standard_documents.h"
-#include "tools/bmptool/whole_file.h"
 #include "tools/hostkit/status_text.h"
 
 namespace {
 
-// Reads the page; on a refusal reports it and returns false.
-bool ReadOrRefuse(const LoadedDriver& driver, const std::string& name, PageReading& reading) {
-    reading = ReadNamedPage(driver, name);
-    if (reading.status == 0) return true;
-    Refuse(name, FailedCallText(reading.failedStep, reading.status, driver.module));
-    return false;
+// Reads name into sink, then gives "" or the reason the page was not
+// handled: the driver's refusal, else what finish (called after a reading
+// the driver completed or the sink stopped) returns.
+template <typename Finish>
+std::string ReadInto(const LoadedDriver& driver, const std::string& name, const PageSink& sink,
+                     Finish&& finish) {
+    const PageReading reading = ReadNamedPageTo(driver, name, sink);
+    if (reading.status != 0) return FailedCallText(reading.failedStep, reading.status, driver.module);
+    return finish();
 }
 
-bool WriteOrRefuse(const std::string& name, const std::string& path,
-                   std::span<const uint8_t> bytes) {
-    return WriteGuarded(name, path, [&](const std::string& written) {
-        return WriteWholeFile(written, bytes) ? std::string() : "cannot write " + path;
+// The raw bytes of name into written.
+std::string RawTo(const LoadedDriver& driver, const std::string& name, const std::string& path,
+                  const std::string& written) {
+    OutputFile out;
+    bool opened = false;
+    PageSink sink;
+    sink.begin = [&](const std::vector<TagEntry>&) { return opened = OpenOutput(written, false, out); };
+    sink.take = [&](const uint8_t* bytes, uint32_t count) { return AppendOutput(out, bytes, count); };
+    return ReadInto(driver, name, sink, [&]() -> std::string {
+        if (opened && CloseOutput(out)) return "";
+        return "cannot write " + path;
+    });
+}
+
+// The PPM of name into written: rows streamed, or a run-length page decoded
+// whole.
+std::string PpmTo(const LoadedDriver& driver, const std::string& name, const std::string& path,
+                  const std::string& written) {
+    OutputFile out;
+    bool opened = false;
+    PageLayout layout;
+    PpmStream stream;
+    std::vector<uint8_t> whole;
+    bool streaming = false;
+    std::string refusal;
+    PageSink sink;
+    sink.begin = [&](const std::vector<TagEntry>& tags) {
+        layout = LayoutFromTags(tags);
+        streaming = StreamsAsRows(layout);
+        if (!(opened = OpenOutput(written, streaming && layout.orientation ==
+                                                           KEL_ORIENTATION_BOTTOM_UP, out)))
+            return false;
+        if (streaming) refusal = BeginPpmStream(layout, out, stream);
+        return refusal.empty();
+    };
+    sink.take = [&](const uint8_t* bytes, uint32_t count) {
+        if (streaming) return TakePpmBytes(stream, bytes, count);
+        whole.insert(whole.end(), bytes, bytes + count);
+        return true;
+    };
+    return ReadInto(driver, name, sink, [&]() -> std::string {
+        if (!opened) return "cannot write " + path;
+        if (refusal.empty() && streaming) refusal = FinishPpmStream(stream);
+        if (refusal.empty() && !streaming) {
+            const DecodeResult decoded = DecodePage(layout, whole);
+            refusal = decoded.refusal;
+            if (refusal.empty()) {
+                const std::vector<uint8_t> bytes = PpmBytes(decoded.picture);
+                AppendOutput(out, bytes.data(), bytes.size());
+            }
+        }
+        const bool closed = CloseOutput(out);
+        if (!refusal.empty()) return "cannot convert: " + refusal;
+        return closed ? "" : "cannot write " + path;
     });
 }
 
@@ -34,9 +91,12 @@ bool WriteOrRefuse(const std::string& name, const std::string& path,
 
 int RunInfo(const LoadedDriver& driver, const std::vector<std::string>& names, bool json) {
     int exitStatus = 0;
+    PageSink counting;
+    counting.begin = [](const std::vector<TagEntry>&) { return true; };
+    counting.take = [](const uint8_t*, uint32_t) { return !Interrupted(); };
     for (const std::string& name : names) {
-        if (Interrupted()) return kInterruptedExit;
-        const PageReading reading = ReadNamedPage(driver, name);
+        if (Interrupted()) break;
+        const PageReading reading = ReadNamedPageTo(driver, name, counting);
         if (reading.status != 0) exitStatus = 1;
         const std::string text =
             json ? PageJson(name, reading) + "\n" : DescribePage(driver, name, reading);
@@ -49,9 +109,10 @@ int RunInfo(const LoadedDriver& driver, const std::vector<std::string>& names, b
 int RunRaw(const LoadedDriver& driver, const OutputJobs& jobs) {
     int exitStatus = 0;
     for (const auto& [name, path] : jobs) {
-        if (Interrupted()) return kInterruptedExit;
-        PageReading reading;
-        if (!ReadOrRefuse(driver, name, reading) || !WriteOrRefuse(name, path, reading.data))
+        if (Interrupted()) break;
+        if (!WriteGuarded(name, path, [&](const std::string& written) {
+                return RawTo(driver, name, path, written);
+            }))
             exitStatus = 1;
     }
     return Interrupted() ? kInterruptedExit : exitStatus;
@@ -60,19 +121,11 @@ int RunRaw(const LoadedDriver& driver, const OutputJobs& jobs) {
 int RunToPnm(const LoadedDriver& driver, const OutputJobs& jobs) {
     int exitStatus = 0;
     for (const auto& [name, path] : jobs) {
-        if (Interrupted()) return kInterruptedExit;
-        PageReading reading;
-        if (!ReadOrRefuse(driver, name, reading)) {
+        if (Interrupted()) break;
+        if (!WriteGuarded(name, path, [&](const std::string& written) {
+                return PpmTo(driver, name, path, written);
+            }))
             exitStatus = 1;
-            continue;
-        }
-        const DecodeResult decoded = DecodePage(LayoutFromTags(reading.tags), reading.data);
-        if (!decoded.refusal.empty()) {
-            Refuse(name, "cannot convert: " + decoded.refusal);
-            exitStatus = 1;
-        } else if (!WriteOrRefuse(name, path, PpmBytes(decoded.picture))) {
-            exitStatus = 1;
-        }
     }
     return Interrupted() ? kInterruptedExit : exitStatus;
 }

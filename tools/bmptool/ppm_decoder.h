@@ -44,5 +44,28 @@ uint32_t IndexAt(const uint8_t* row, uint64_t x, uint32_t bits);
 // shorter than the rows need ("pixel data ends early").
 DecodeResult DecodePage(const PageLayout& layout, std::span<const uint8_t> data);
 
+// How one uncompressed row becomes RGB: the pixel kind and, for indices, a
+// lookup table of each index's colour, built once per page.
+enum class PixelKind { Indexed, Bgr, Bgrx };
+struct RowDecoder {
+    PixelKind kind = PixelKind::Bgr;
+    uint32_t bits = 0;   // bits per index (Indexed)
+    uint32_t width = 0;  // pixels per row
+    std::array<std::array<uint8_t, 3>, 256> colours{};  // IndexColour of every index
+};
+
+// The decoder of layout's uncompressed rows; "" or the refusal DecodePage
+// would give for its layout (any depth or photometric it does not decode, a
+// compression other than none, an orientation other than 1 and 7, and a
+// width or height of 0).
+std::string MakeRowDecoder(const PageLayout& layout, RowDecoder& decoder);
+
+// Writes the width pixels of row (RowStride bytes as delivered) to rgb as
+// R, G, B.
+void DecodeRow(const RowDecoder& decoder, const uint8_t* row, uint8_t* rgb);
+
+// The header of a binary PPM (P6, maxval 255) of width x height pixels.
+std::string PpmHeader(uint32_t width, uint32_t height);
+
 // The binary PPM (P6, maxval 255) of picture.
 std::vector<uint8_t> PpmBytes(const RgbPicture& picture);

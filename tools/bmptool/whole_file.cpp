@@ -1,13 +1,11 @@
-// Whole files through the C runtime's wide-name streams, and the standard
-// streams (binary since bmptool starts) in their place.
+// Whole files read through the C runtime's wide-name streams, and the
+// standard streams (binary since bmptool starts) in their place.
 #include "tools/bmptool/whole_file.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
 
-#include "tools/bmptool/output_guard.h"
 #include "tools/bmptool/standard_names.h"
 #include "tools/hostkit/text_conversion.h"
 
@@ -31,24 +29,6 @@ bool ReadRest(FILE* file, std::vector<uint8_t>& bytes) {
 }
 
 }  // namespace
-
-bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
-    if (IsStandardOutput(path)) return WriteStandardOutput(bytes);
-    const std::wstring wide = ToUtf16(path);
-    FILE* file = _wfopen(wide.c_str(), L"wb");
-    if (!file) return false;
-    // In pieces, so that an interruption stops a large output within one.
-    constexpr size_t kPiece = 1 << 20;
-    bool written = true;
-    for (size_t at = 0; written && at < bytes.size(); at += kPiece) {
-        const size_t count = std::min(kPiece, bytes.size() - at);
-        written = !Interrupted() && std::fwrite(bytes.data() + at, 1, count, file) == count;
-    }
-    const bool closed = std::fclose(file) == 0;
-    if (written && closed) return true;
-    _wremove(wide.c_str());
-    return false;
-}
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     if (IsStandardInput(path)) return ReadRest(stdin, bytes);
