@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """bmptool's memory does not grow with the page: info, raw and topnm of a
 large page (generated here) peak within a few MB of the same commands on a
-small page, and a 9500 x 9500 24-bit page converts whole and right. Also
+small page, as does topnm of a 60-byte run-length header of 8192 x 8192
+pixels, and a 9500 x 9500 24-bit page converts whole and right. Also
 that the program is marked large-address-aware.
 
 Usage: bounded_memory.py BMPTOOL_EXE CORPUS_DIR
@@ -82,7 +83,21 @@ def main():
                                 f"{measured[1][1]} kB on a large one")
             if command == ["topnm"]:
                 check_rows(os.path.join(scratch, "out.bin"), 6000, 6000, failures)
-        os.remove(os.path.join(scratch, "large.bmp"))
+        # A 60-byte run-length page of 8192 x 8192 pixels, a table of one
+        # entry and an end of bitmap: all index 0.
+        with open(os.path.join(scratch, "runs.bmp"), "wb") as f:
+            f.write(b"BM" + struct.pack("<IHHI", 60, 0, 0, 58) +
+                    struct.pack("<IiiHHIIiiII", 40, 8192, 8192, 1, 8, 1, 2, 0, 0, 1, 0) +
+                    bytes(4) + b"\0\1")
+        status, kb = peak(exe, ["topnm", "runs.bmp", "runs.ppm"], scratch)
+        if status != 0 or kb - measured[0][1] > GROWTH_LIMIT_KB:
+            failures.append(f"topnm of a run-length header of 8192 x 8192: exit status {status}, "
+                            f"peak {kb} kB")
+        elif os.path.getsize(os.path.join(scratch, "runs.ppm")) != 17 + 8192 * 8192 * 3:
+            failures.append("topnm of a run-length header of 8192 x 8192: a short picture")
+        for name in ("large.bmp", "runs.ppm"):
+            if os.path.exists(os.path.join(scratch, name)):
+                os.remove(os.path.join(scratch, name))
         write_bmp(os.path.join(scratch, "9500.bmp"), 9500, 9500, 24)
         status, _ = peak(exe, ["topnm", "9500.bmp", "9500.ppm"], scratch)
         if status != 0:

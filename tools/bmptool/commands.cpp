@@ -1,8 +1,9 @@
 // The info, raw and topnm commands: one document after another, a refusal
 // reported and counted without stopping the rest. Pages stream from the
 // driver to their outputs: info keeps no byte, raw and topnm hold one read
-// chunk and, for topnm, one window of rows (ppm_stream.h); only run-length
-// pages are decoded whole, their runs reaching any row.
+// chunk and, for topnm, one window of rows (ppm_stream.h); a run-length
+// page's data is gathered (it is at most the file's size) and its pixels
+// then go through the same window.
 #include "tools/bmptool/commands.h"
 
 #include <cstdio>
@@ -44,43 +45,40 @@ std::string RawTo(const LoadedDriver& driver, const std::string& name, const std
     });
 }
 
-// The PPM of name into written: rows streamed, or a run-length page decoded
-// whole.
+// The PPM of name into written: rows streamed, or a run-length page's data
+// gathered and then walked.
 std::string PpmTo(const LoadedDriver& driver, const std::string& name, const std::string& path,
                   const std::string& written) {
     OutputFile out;
     bool opened = false;
     PageLayout layout;
     PpmStream stream;
-    std::vector<uint8_t> whole;
-    bool streaming = false;
+    std::vector<uint8_t> runs;
+    bool runLength = false;
     std::string refusal;
     PageSink sink;
     sink.begin = [&](const std::vector<TagEntry>& tags) {
         layout = LayoutFromTags(tags);
-        streaming = StreamsAsRows(layout);
-        if (!(opened = OpenOutput(written, streaming && layout.orientation ==
-                                                           KEL_ORIENTATION_BOTTOM_UP, out)))
-            return false;
-        if (streaming) refusal = BeginPpmStream(layout, out, stream);
-        return refusal.empty();
+        runLength = layout.compression == KEL_COMPRESSION_RLE;
+        RowDecoder decoder;
+        refusal = MakeRowDecoder(layout, decoder);
+        if (!refusal.empty()) return false;
+        opened = OpenOutput(written, layout.orientation == KEL_ORIENTATION_BOTTOM_UP, out);
+        if (opened && !runLength) refusal = BeginPpmStream(layout, out, stream);
+        return opened && refusal.empty();
     };
     sink.take = [&](const uint8_t* bytes, uint32_t count) {
-        if (streaming) return TakePpmBytes(stream, bytes, count);
-        whole.insert(whole.end(), bytes, bytes + count);
+        if (!runLength) return TakePpmBytes(stream, bytes, count);
+        runs.insert(runs.end(), bytes, bytes + count);
         return true;
     };
     return ReadInto(driver, name, sink, [&]() -> std::string {
-        if (!opened) return "cannot write " + path;
-        if (refusal.empty() && streaming) refusal = FinishPpmStream(stream);
-        if (refusal.empty() && !streaming) {
-            const DecodeResult decoded = DecodePage(layout, whole);
-            refusal = decoded.refusal;
-            if (refusal.empty()) {
-                const std::vector<uint8_t> bytes = PpmBytes(decoded.picture);
-                AppendOutput(out, bytes.data(), bytes.size());
-            }
+        if (!refusal.empty()) {
+            if (opened) CloseOutput(out);
+            return "cannot convert: " + refusal;
         }
+        if (!opened) return "cannot write " + path;
+        refusal = runLength ? RunLengthPpm(layout, runs, out) : FinishPpmStream(stream);
         const bool closed = CloseOutput(out);
         if (!refusal.empty()) return "cannot convert: " + refusal;
         return closed ? "" : "cannot write " + path;

@@ -118,9 +118,8 @@ std::array<uint8_t, 3> IndexColour(const PageLayout& layout, uint32_t index) {
 
 std::string MakeRowDecoder(const PageLayout& layout, RowDecoder& decoder) {
     if (std::string refusal = CheckLayout(layout, decoder.kind); !refusal.empty()) return refusal;
-    if (layout.compression != KEL_COMPRESSION_NONE) return "run-length rows decode whole";
     if (layout.width == 0 || layout.height == 0) return SizeRefusal(layout, "empty");
-    decoder.bits = layout.bitsPerSample;
+    decoder.bits = layout.compression == KEL_COMPRESSION_RLE ? 8 : layout.bitsPerSample;
     decoder.width = layout.width;
     if (decoder.kind == PixelKind::Indexed)
         for (uint32_t i = 0; i < decoder.colours.size(); ++i) decoder.colours[i] = IndexColour(layout, i);

@@ -54,9 +54,10 @@ struct RowDecoder {
     std::array<std::array<uint8_t, 3>, 256> colours{};  // IndexColour of every index
 };
 
-// The decoder of layout's uncompressed rows; "" or the refusal DecodePage
-// would give for its layout (any depth or photometric it does not decode, a
-// compression other than none, an orientation other than 1 and 7, and a
+// The decoder of layout's uncompressed rows, or for a run-length page of
+// its rows of 8-bit indices as WalkRunLength sets them; "" or the refusal
+// DecodePage would give for its layout (any depth, photometric or
+// compression it does not decode, an orientation other than 1 and 7, and a
 // width or height of 0).
 std::string MakeRowDecoder(const PageLayout& layout, RowDecoder& decoder);
 

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tools/bmptool/run_length.h"
+#include "tools/hostkit/row_stride.h"
+
 namespace {
 
 constexpr uint64_t kWidestRow = uint64_t{64} << 20;
@@ -32,18 +35,14 @@ bool TakeRow(PpmStream& s, const uint8_t* row) {
 
 }  // namespace
 
-bool StreamsAsRows(const PageLayout& layout) {
-    RowDecoder decoder;
-    return layout.compression == KEL_COMPRESSION_NONE && MakeRowDecoder(layout, decoder).empty();
-}
-
 std::string BeginPpmStream(const PageLayout& layout, OutputFile& out, PpmStream& s) {
     s = PpmStream{};
     if (std::string refusal = MakeRowDecoder(layout, s.decoder); !refusal.empty()) return refusal;
     s.layout = layout;
     s.out = &out;
     s.bottomUp = layout.orientation == KEL_ORIENTATION_BOTTOM_UP;
-    s.stride = RowStride(layout);
+    s.stride = layout.compression == KEL_COMPRESSION_RLE ? ::RowStride(8, layout.width)
+                                                         : RowStride(layout);
     s.rgbRow = uint64_t{layout.width} * 3;
     if (s.rgbRow > kWidestRow || s.stride > kWidestRow)
         return "a row of " + std::to_string(layout.width) + " pixels is wider than bmptool holds";
@@ -77,6 +76,25 @@ bool TakePpmBytes(PpmStream& s, const uint8_t* bytes, uint32_t count) {
         }
     }
     return !s.out->failed;
+}
+
+std::string RunLengthPpm(const PageLayout& layout, std::span<const uint8_t> data, OutputFile& out) {
+    PpmStream s;
+    if (std::string refusal = BeginPpmStream(layout, out, s); !refusal.empty()) return refusal;
+    std::vector<uint8_t> row(static_cast<size_t>(s.stride), 0);
+    uint32_t at = 0;  // the data row that row holds
+    auto leaveRow = [&]() {
+        TakePpmBytes(s, row.data(), static_cast<uint32_t>(s.stride));
+        std::fill(row.begin(), row.end(), 0);
+        ++at;
+    };
+    WalkRunLength(data, layout.bitsPerSample, layout.width, layout.height,
+                  [&](uint32_t x, uint32_t y, uint8_t index) {
+                      while (at < y) leaveRow();
+                      row[x] = index;
+                  });
+    while (at < layout.height && !out.failed) leaveRow();
+    return FinishPpmStream(s);
 }
 
 std::string FinishPpmStream(PpmStream& s) {

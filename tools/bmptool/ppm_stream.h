@@ -4,10 +4,12 @@
 // arrives bottom row first, while a PPM holds the top row first. Each full
 // window of such a page is turned and written at its own place in the
 // output file, so the file fills from its end to its start (standard output
-// takes it through a spool file, output_file.h).
+// takes it through a spool file, output_file.h). Run-length rows go through
+// the same window as rows of indices.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,18 +34,21 @@ struct PpmStream {
     uint64_t delivered = 0;    // bytes delivered
 };
 
-// True when the layout's rows can be streamed: uncompressed, a depth and
-// photometric DecodePage decodes. Run-length pages decode whole.
-bool StreamsAsRows(const PageLayout& layout);
-
 // Starts the PPM of layout on out, whose header it writes (out opened
-// positioned when the rows run bottom-up). Returns "" or the refusal: what
-// MakeRowDecoder refuses, or a row wider than bmptool holds at once (64 MiB).
+// positioned when the rows run bottom-up); the bytes it then takes are the
+// delivered rows, or for a run-length page rows of 8-bit indices. Returns ""
+// or the refusal: what MakeRowDecoder refuses, or a row wider than bmptool
+// holds at once (64 MiB).
 std::string BeginPpmStream(const PageLayout& layout, OutputFile& out, PpmStream& stream);
 
 // Takes the next delivered bytes; false when writing failed. Bytes past the
 // last row are ignored.
 bool TakePpmBytes(PpmStream& stream, const uint8_t* bytes, uint32_t count);
+
+// The PPM of a run-length page, its data (the file's size at most) held
+// whole and walked once, each row of indices handed to the stream as the
+// walk leaves it; "" or BeginPpmStream's refusal.
+std::string RunLengthPpm(const PageLayout& layout, std::span<const uint8_t> data, OutputFile& out);
 
 // Writes what the window still holds. Returns "" or the refusal "pixel data
 // ends early: N of M bytes" when fewer than the page's rows arrived.
