@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""bmptool's memory does not grow with the page: info, raw and topnm of a
+"""bmptool's memory does not grow with the page: info, raw, topnm and copy of a
 large page (generated here) peak within a few MB of the same commands on a
 small page, as does topnm of a 60-byte run-length header of 8192 x 8192
 pixels, and a 9500 x 9500 24-bit page converts whole and right. Also
@@ -37,6 +37,11 @@ def write_bmp(path, width, height, bits):
             f.write(bytes([y % 251]) * stride)
 
 
+def read_all(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def peak(exe, args, cwd):
     """(exit status, peak resident kB) of bmptool with args."""
     env = dict(os.environ, LC_ALL="C.UTF-8")
@@ -71,7 +76,7 @@ def main():
     with tempfile.TemporaryDirectory() as scratch:
         write_bmp(os.path.join(scratch, "small.bmp"), 64, 64, 8)
         write_bmp(os.path.join(scratch, "large.bmp"), 6000, 6000, 8)
-        for command in (["info"], ["raw"], ["topnm"]):
+        for command in (["info"], ["raw"], ["topnm"], ["copy"]):
             outputs = [] if command == ["info"] else ["out.bin"]
             measured = [peak(exe, [*command, page, *outputs], scratch)
                         for page in ("small.bmp", "large.bmp")]
@@ -83,6 +88,14 @@ def main():
                                 f"{measured[1][1]} kB on a large one")
             if command == ["topnm"]:
                 check_rows(os.path.join(scratch, "out.bin"), 6000, 6000, failures)
+            if command == ["copy"]:
+                # The copy's pixel bytes are the original's.
+                status, _ = peak(exe, ["raw", "out.bin", "copy.raw"], scratch)
+                with open(os.path.join(scratch, "large.bmp"), "rb") as f:
+                    f.seek(54 + 1024)
+                    if status != 0 or read_all(os.path.join(scratch, "copy.raw")) != f.read():
+                        failures.append("copy of the large page: other pixel bytes")
+                os.remove(os.path.join(scratch, "copy.raw"))
         # A 60-byte run-length page of 8192 x 8192 pixels, a table of one
         # entry and an end of bitmap: all index 0.
         with open(os.path.join(scratch, "runs.bmp"), "wb") as f:

@@ -109,12 +109,8 @@ std::string RowsBottomUp(const PageLayout& layout, std::span<const uint8_t> data
     std::vector<size_t> rowEnds;
     for (uint64_t y = 0; y < layout.height; ++y) {
         const uint64_t from = topDown ? layout.height - 1 - y : y;
-        const uint8_t* row = data.data() + from * stride;
-        uint8_t* out = page.data.data() + y * outStride;
-        if (written.bitsPerSample == layout.bitsPerSample)
-            std::copy(row, row + stride, out);
-        else
-            WidenRow(row, layout.width, layout.bitsPerSample, written.bitsPerSample, out);
+        CopyRow(layout, written.bitsPerSample, data.data() + from * stride,
+                page.data.data() + y * outStride);
         rowEnds.push_back(static_cast<size_t>((y + 1) * outStride));
     }
     page.chunkEnds = ChunksOfRows(rowEnds, kRowsPerChunk);
@@ -123,7 +119,7 @@ std::string RowsBottomUp(const PageLayout& layout, std::span<const uint8_t> data
 
 }  // namespace
 
-PageCopy CopyOf(const PageLayout& layout, std::span<const uint8_t> data) {
+PageCopy CopyHeader(const PageLayout& layout) {
     PageCopy copy;
     PageToWrite& page = copy.page;
     const bool indexed =
@@ -179,7 +175,22 @@ PageCopy CopyOf(const PageLayout& layout, std::span<const uint8_t> data) {
         // The writer's colour table for a page of 8 bits x 4 samples.
         page.colorMap.assign(size_t{3} << layout.bitsPerSample, 0);
     }
+    return copy;
+}
 
+void CopyRow(const PageLayout& layout, uint32_t writtenBits, const uint8_t* row, uint8_t* out) {
+    if (writtenBits == layout.bitsPerSample)
+        std::copy_n(row, static_cast<size_t>(RowStride(layout)), out);
+    else
+        WidenRow(row, layout.width, layout.bitsPerSample, writtenBits, out);
+}
+
+PageCopy CopyOf(const PageLayout& layout, std::span<const uint8_t> data) {
+    PageCopy copy = CopyHeader(layout);
+    if (!copy.refusal.empty()) return copy;
+    PageToWrite& page = copy.page;
+    const bool runLength = layout.compression == KEL_COMPRESSION_RLE;
+    const bool topDown = layout.orientation == KEL_ORIENTATION_TOP_DOWN;
     if (runLength && !topDown) {
         page.data.assign(data.begin(), data.end());
         page.chunkEnds = EveryBytes(page.data.size(), kRunLengthChunk);

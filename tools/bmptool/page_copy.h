@@ -44,3 +44,12 @@ struct PageCopy {
 // refuses to read), and uncompressed data shorter than the rows (sizes
 // counted in 64 bits without wrapping).
 PageCopy CopyOf(const PageLayout& layout, std::span<const uint8_t> data);
+
+// CopyOf's values and refusals that the layout alone decides: everything
+// but the data (and the refusal of data shorter than the rows), for a copy
+// that streams.
+PageCopy CopyHeader(const PageLayout& layout);
+
+// One uncompressed row as read (RowStride(layout) bytes) as the copy writes
+// it, widened to writtenBits (the copy's BitsPerSample) where those differ.
+void CopyRow(const PageLayout& layout, uint32_t writtenBits, const uint8_t* row, uint8_t* out);

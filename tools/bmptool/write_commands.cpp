@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "tools/bmptool/copy_stream.h"
 #include "tools/bmptool/format_catalogue.h"
 #include "tools/bmptool/output_guard.h"
 #include "tools/bmptool/page_copy.h"
@@ -177,20 +178,10 @@ int RunCopy(const LoadedDriver& driver, const OutputJobs& jobs) {
     int exitStatus = 0;
     for (const auto& [name, path] : jobs) {
         if (Interrupted()) break;
-        const PageReading reading = ReadNamedPage(driver, name);
-        if (reading.status != 0) {
-            Refuse(name, FailedCallText(reading.failedStep, reading.status, driver.module));
+        if (!WriteGuarded(name, path, [&](const std::string& written) {
+                return CopyDocument(driver, name, path, written);
+            }))
             exitStatus = 1;
-            continue;
-        }
-        const PageCopy copy = CopyOf(LayoutFromTags(reading.tags), reading.data);
-        if (!copy.refusal.empty()) {
-            Refuse(name, "cannot copy: " + copy.refusal);
-            exitStatus = 1;
-            continue;
-        }
-        if (!copy.note.empty()) Refuse(name, "note: " + copy.note);
-        if (!WriteOrRefuse(driver, name, path, copy.page)) exitStatus = 1;
     }
     return Interrupted() ? kInterruptedExit : exitStatus;
 }
