@@ -53,12 +53,14 @@ def stem(name):
 
 
 def refusals_of(err):
-    """{name: message} of bmptool's refusal lines."""
+    """{name: message} of bmptool's refusal lines (its notes, such as a copy
+    written at another depth, refuse nothing)."""
     found = {}
     for line in err.splitlines():
         if line.startswith("bmptool: ") and ": " in line[9:]:
             name, message = line[9:].split(": ", 1)
-            found[name] = message
+            if not message.startswith("note: "):
+                found[name] = message
     return found
 
 

@@ -354,6 +354,7 @@ struct ColourCopyCase {
     PageLayout layout;
     uint32_t photometric;           // written
     std::vector<Rgb> firstEntries;  // of the written ColorMap, whose runs are 2^bits long
+                                    // at the bits written
 };
 
 void PrintTo(const ColourCopyCase& c, std::ostream* out) {
@@ -394,9 +395,9 @@ class ColourCopy : public testing::TestWithParam<ColourCopyCase> {};
 
 TEST_P(ColourCopy, KeepsEveryIndexsColour) {
     const ColourCopyCase& c = GetParam();
-    const uint32_t n = 1u << c.layout.bitsPerSample;
     const PageCopy copy = CopyOf(c.layout, std::vector<uint8_t>(64, 0));
     ASSERT_EQ(copy.refusal, "");
+    const uint32_t n = 1u << copy.page.bitsPerSample;
     EXPECT_EQ(copy.page.photometric, c.photometric);
     ASSERT_EQ(copy.page.colorMap.size(), size_t{3} * n);
     for (uint32_t i = 0; i < c.firstEntries.size(); ++i)
@@ -407,6 +408,71 @@ TEST_P(ColourCopy, KeepsEveryIndexsColour) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, ColourCopy, testing::ValuesIn(ColourCopyCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Depths the driver reads but does not read back are written at the next
+// one it does, each index in its place.
+struct WidenedCase {
+    const char* name;
+    uint32_t bits;
+    std::vector<Rgb> entries;
+    std::vector<uint8_t> rows;     // 2 x 3 indices as read, bottom-up
+    uint32_t writtenBits;
+    std::vector<uint8_t> written;  // the rows as written
+};
+
+std::vector<WidenedCase> WidenedCases() {
+    const Rgb blue{0, 0, 255}, white{255, 255, 255}, black{0, 0, 0};
+    return {
+        {"OneBitOneEntryTableToFour", 1, {blue}, {0x40, 0, 0, 0, 0x80, 0, 0, 0, 0xC0, 0, 0, 0}, 4,
+         {0x01, 0, 0, 0, 0x10, 0, 0, 0, 0x11, 0, 0, 0}},
+        {"OneBitBlackAndWhiteStays", 1, {black, white}, {0x40, 0, 0, 0, 0x80, 0, 0, 0, 0xC0, 0, 0, 0},
+         1, {0x40, 0, 0, 0, 0x80, 0, 0, 0, 0xC0, 0, 0, 0}},
+        {"TwoBitsToFour", 2, {blue, white, blue, white}, {0x1B, 0, 0, 0, 0xE4, 0, 0, 0, 0x50, 0, 0, 0},
+         4, {0x01, 0, 0, 0, 0x32, 0, 0, 0, 0x11, 0, 0, 0}},
+        {"ThreeBitsSpanningBytesToFour", 3, {blue}, {0x3C, 0, 0, 0, 0xFC, 0, 0, 0, 0x04, 0, 0, 0},
+         4, {0x17, 0, 0, 0, 0x77, 0, 0, 0, 0x01, 0, 0, 0}},
+        {"SixBitsToEight", 6, {blue}, {0xFC, 0x10, 0, 0, 0x04, 0x30, 0, 0, 0, 0, 0, 0}, 8,
+         {63, 1, 0, 0, 1, 3, 0, 0, 0, 0, 0, 0}},
+    };
+}
+
+class WidenedCopy : public testing::TestWithParam<WidenedCase> {};
+
+TEST_P(WidenedCopy, KeepsEveryIndexAtTheWrittenDepth) {
+    const WidenedCase& c = GetParam();
+    const PageLayout layout = ReadPage(c.bits, KEL_PHOTOMETRIC_PALETTE, c.entries,
+                                       static_cast<uint32_t>(c.entries.size()));
+    const PageCopy copy = CopyOf(layout, c.rows);
+    ASSERT_EQ(copy.refusal, "");
+    EXPECT_EQ(copy.page.bitsPerSample, c.writtenBits);
+    EXPECT_EQ(copy.note.empty(), c.writtenBits == c.bits) << copy.note;
+    EXPECT_EQ(copy.page.data, c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, WidenedCopy, testing::ValuesIn(WidenedCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Sizes that a hostile header makes wrap or vanish are refused, not
+// allocated.
+TEST(PageCopy, EmptyAndWrappingPagesAreRefused) {
+    struct Case {
+        uint32_t width, height, bits, samples;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {0, 0x7FFFFFFF, 1, 1, "an empty picture (0 x 2147483647)"},
+        {7, 0, 8, 1, "an empty picture (7 x 0)"},
+        {0x80000000, 0x80000000, 8, 4, "pixel data ends early: 16 of 18446744073709551615"},
+    };
+    for (const Case& c : cases) {
+        PageLayout layout = ReadPage(c.bits, KEL_PHOTOMETRIC_BGRX, {}, 0);
+        layout.width = c.width;
+        layout.height = c.height;
+        layout.samplesPerPixel = c.samples;
+        const PageCopy copy = CopyOf(layout, std::vector<uint8_t>(16, 0));
+        EXPECT_EQ(copy.refusal.rfind(c.refusal, 0), 0u) << copy.refusal;
+    }
+}
 
 TEST(PageCopy, TopDownRowsAreTurnedAndTheBytesPastTheRowsLeftOut) {
     PageLayout layout = ReadPage(8, 3, {}, 256, KEL_ORIENTATION_TOP_DOWN);

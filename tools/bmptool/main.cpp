@@ -3,7 +3,7 @@
 // them to PPM; lists the driver's format catalogue; writes BMP files through
 // the driver from PNM pictures or as copies of BMP documents. Exit status 0
 // when every document was handled, 1 when any was refused, 2 for a usage
-// error. A document, a picture or an output named "-" (or /dev/stdin,
+// error, 130 when Ctrl-C cut the run short. A document, a picture or an output named "-" (or /dev/stdin,
 // /dev/stdout) is standard input or output.
 #include <fcntl.h>
 #include <io.h>
@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "tools/bmptool/commands.h"
+#include "tools/bmptool/output_guard.h"
 #include "tools/bmptool/output_path.h"
 #include "tools/bmptool/page_reader.h"
 #include "tools/bmptool/standard_names.h"
@@ -39,19 +40,26 @@ void AddOutputCommand(CLI::App& parent, OutputCommand& command, const char* name
 }
 
 // The (name, output) pairs of NAME OUT or --outdir DIR NAME... (the output
-// named after NAME without a final suffix of stripped); false when the
-// arguments fit neither form.
-bool Jobs(const OutputCommand& command, const char* extension, OutputJobs& jobs,
-          std::initializer_list<std::string_view> stripped = {".bmp"}) {
+// named after NAME without a final suffix of stripped), with DIR and its
+// missing parents created. Returns "" or the usage error: the arguments fit
+// neither form, or two NAMEs would give one output file.
+std::string Jobs(const OutputCommand& command, const char* extension, OutputJobs& jobs,
+                 std::initializer_list<std::string_view> stripped = {".bmp"}) {
     if (command.outdir.empty()) {
-        if (command.args.size() != 2) return false;
+        if (command.args.size() != 2) return "give NAME OUT, or --outdir DIR NAME...";
         jobs.emplace_back(command.args[0], command.args[1]);
-        return true;
+        return "";
     }
-    CreateDirectoryW(ToUtf16(command.outdir).c_str(), nullptr);
+    std::vector<std::string> outputs;
     for (const std::string& name : command.args)
-        jobs.emplace_back(name, OutputPath(command.outdir, name, extension, stripped));
-    return true;
+        outputs.push_back(OutputPath(command.outdir, name, extension, stripped));
+    const size_t shared = FirstSharedOutput(outputs);
+    if (shared < outputs.size())
+        return command.args[shared] + " would be written to " + outputs[shared] +
+               ", as an earlier NAME is; nothing was written";
+    if (!CreateFolders(command.outdir)) return "cannot create the folder " + command.outdir;
+    for (size_t i = 0; i < outputs.size(); ++i) jobs.emplace_back(command.args[i], outputs[i]);
+    return "";
 }
 
 // The names a command reads and writes, for the check of standard streams:
@@ -134,14 +142,20 @@ int wmain(int argc, wchar_t** wargv) {
     }
 
     OutputJobs jobs;
-    if ((raw.app->parsed() && !Jobs(raw, "raw", jobs)) ||
-        (topnm.app->parsed() && !Jobs(topnm, "ppm", jobs)) ||
-        (frompnm.app->parsed() &&
-         !Jobs(frompnm, "bmp", jobs, {".pnm", ".ppm", ".pgm", ".pbm"})) ||
-        (copy.app->parsed() && !Jobs(copy, "bmp", jobs))) {
-        std::fprintf(stderr, "bmptool: give NAME OUT, or --outdir DIR NAME...\n");
+    std::string usage;
+    if (raw.app->parsed())
+        usage = Jobs(raw, "raw", jobs);
+    else if (topnm.app->parsed())
+        usage = Jobs(topnm, "ppm", jobs);
+    else if (frompnm.app->parsed())
+        usage = Jobs(frompnm, "bmp", jobs, {".pnm", ".ppm", ".pgm", ".pbm"});
+    else if (copy.app->parsed())
+        usage = Jobs(copy, "bmp", jobs);
+    if (!usage.empty()) {
+        std::fprintf(stderr, "bmptool: %s\n", usage.c_str());
         return 2;
     }
+    InstallInterruptHandler();
 
     std::unique_ptr<LoadedDriver> loaded;
     try {

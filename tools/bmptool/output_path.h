@@ -1,12 +1,23 @@
-// The output names that --outdir derives from document names.
+// The output names that --outdir derives from document names, and the
+// folder they go into.
 #pragma once
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // DIR/<stem>.<extension>, where stem is the last component of name (after the
 // last '/', '\\' or ':') without a final suffix of stripped (".bmp" unless
 // told otherwise) in any letter case.
 std::string OutputPath(std::string_view dir, std::string_view name, std::string_view extension,
                        std::initializer_list<std::string_view> stripped = {".bmp"});
+
+// Index of the first of paths whose name an earlier one already has, ignoring
+// letter case as the file system does, or paths.size() when all differ: two
+// inputs that --outdir would write to one file.
+size_t FirstSharedOutput(const std::vector<std::string>& paths);
+
+// Creates dir and every missing folder above it; false when dir is not a
+// folder afterwards.
+bool CreateFolders(const std::string& dir);

@@ -41,8 +41,15 @@ uint64_t RowStride(const PageLayout& layout) {
     return RowStride(uint64_t{layout.bitsPerSample} * layout.samplesPerPixel, layout.width);
 }
 
+uint64_t RowBytes(const PageLayout& layout) {
+    uint64_t needed = 0;
+    if (__builtin_mul_overflow(RowStride(layout), uint64_t{layout.height}, &needed))
+        return UINT64_MAX;
+    return needed;
+}
+
 std::string CheckRowBytes(const PageLayout& layout, uint64_t available) {
-    const uint64_t needed = RowStride(layout) * layout.height;
+    const uint64_t needed = RowBytes(layout);
     if (available >= needed) return {};
     return "pixel data ends early: " + std::to_string(available) + " of " +
            std::to_string(needed) + " bytes";

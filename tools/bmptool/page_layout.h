@@ -31,6 +31,11 @@ PageLayout LayoutFromTags(const std::vector<TagEntry>& tags);
 // (row_stride.h's rule).
 uint64_t RowStride(const PageLayout& layout);
 
+// Bytes of all the uncompressed rows, RowStride x height; UINT64_MAX when
+// that product does not fit in 64 bits (a header of 32 bits per pixel and
+// width and height 0x80000000 would make it wrap to 0).
+uint64_t RowBytes(const PageLayout& layout);
+
 // A refusal ("pixel data ends early: N of M bytes") when available bytes are
 // fewer than the uncompressed rows need, or empty.
 std::string CheckRowBytes(const PageLayout& layout, uint64_t available);

@@ -13,12 +13,19 @@ constexpr uint32_t kReadChunk = 64 * 1024;
 // What BaseLocation points at: the driver reads it during document open.
 std::wstring documentBase;
 
-// Appends the page's bytes to data up to its end; 0 at ERR_END_OF_PAGE, else
-// the recorded error. A read of 0 bytes, or of more than asked, ends no page:
-// it is reported as ERR_READ_FAILED rather than taken for the end.
+// Hands the page's bytes to sink up to its end; 0 at ERR_END_OF_PAGE or when
+// the sink stopped (reading.stopped), else the recorded error. A read of 0
+// bytes, or of more than asked, ends no page: it is reported as
+// ERR_READ_FAILED rather than taken for the end.
 int32_t ReadAll(const LoadedDriver& driver, DriverInstance* instance, PageRecord* page,
-                std::vector<uint8_t>& data) {
-    const PageEnding end = ReadPageToEnd(driver, instance, page, kReadChunk, data);
+                const PageSink& sink, PageReading& reading) {
+    const PageEnding end = ReadPageChunks(
+        driver, instance, page, kReadChunk, [&](const uint8_t* bytes, uint32_t count) {
+            reading.dataLength += count;
+            reading.stopped = !sink.take(bytes, count);
+            return !reading.stopped;
+        });
+    if (reading.stopped) return 0;
     if (end.lastRead >= 0) return ERR_READ_FAILED;
     return end.status == ERR_END_OF_PAGE ? 0 : end.status;
 }
@@ -28,6 +35,19 @@ int32_t ReadAll(const LoadedDriver& driver, DriverInstance* instance, PageRecord
 void SetDocumentBase(const std::wstring& base) { documentBase = base; }
 
 PageReading ReadPage(const LoadedDriver& driver, const std::wstring& name) {
+    std::vector<uint8_t> data;
+    PageSink sink;
+    sink.begin = [](const std::vector<TagEntry>&) { return true; };
+    sink.take = [&](const uint8_t* bytes, uint32_t count) {
+        data.insert(data.end(), bytes, bytes + count);
+        return true;
+    };
+    PageReading reading = ReadPageTo(driver, name, sink);
+    reading.data = std::move(data);
+    return reading;
+}
+
+PageReading ReadPageTo(const LoadedDriver& driver, const std::wstring& name, const PageSink& sink) {
     PageReading reading;
     auto fail = [&](const char* step, int32_t status) {
         reading.failedStep = step;
@@ -60,11 +80,13 @@ PageReading ReadPage(const LoadedDriver& driver, const std::wstring& name) {
         } else if (int32_t status = driver.PageOpen()(instance, &page, 0, KELBMP_PAGE_READ)) {
             fail("KelBmpPageOpen", status);
         } else {
-            if (int32_t status = ReadAll(driver, instance, page, reading.data))
-                fail("KelBmpPageRead", status);
             // DumpTags only reads: the tag library states each tag's number
             // and type, so taking the tags before or after the bytes is alike.
             reading.tags = DumpTags(driver.PageTags()(page));
+            if (!sink.begin(reading.tags))
+                reading.stopped = true;
+            else if (int32_t status = ReadAll(driver, instance, page, sink, reading))
+                fail("KelBmpPageRead", status);
             driver.PageClose()(page);
         }
         driver.DocClose()(instance);

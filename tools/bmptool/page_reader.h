@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,22 @@ struct PageReading {
     int32_t pageCount = 0;
     std::vector<TagEntry> tags;  // the page's tags, in list order
     std::vector<uint8_t> data;   // what KelBmpPageRead delivered until ERR_END_OF_PAGE
+                                 // (ReadPage only; a sink takes them otherwise)
+    uint64_t dataLength = 0;     // bytes delivered
+    bool stopped = false;        // the sink stopped the reading before the end
 };
+
+// Where a streamed page goes: begin sees the page's tags before any byte
+// and take each delivered piece in order; either stops the reading by
+// returning false (the sink keeps its own reason).
+struct PageSink {
+    std::function<bool(const std::vector<TagEntry>& tags)> begin;
+    std::function<bool(const uint8_t* bytes, uint32_t count)> take;
+};
+
+// ReadPage handing the page to sink instead of keeping its bytes: memory
+// stays one read chunk (64 KiB) whatever the page's size.
+PageReading ReadPageTo(const LoadedDriver& driver, const std::wstring& name, const PageSink& sink);
 
 // Opens name (an ASCII FileName when it is pure ASCII, else a UTF-16 one)
 // for reading, takes page 0's tags and reads its bytes to the end, and closes

@@ -66,7 +66,7 @@ std::string DescribePage(const LoadedDriver& driver, const std::string& name,
                                                           Ratio(layout.yResolution) + " dpi"
                                                     : "none");
     text += Line("colour map", std::to_string(layout.colorMapRun) + " entries");
-    text += Line("pixel bytes", std::to_string(reading.data.size()));
+    text += Line("pixel bytes", std::to_string(reading.dataLength));
     return text;
 }
 
@@ -95,7 +95,7 @@ std::string PageJson(const std::string& name, const PageReading& reading) {
             tags.push_back(std::move(tag));
         }
         out["tags"] = std::move(tags);
-        out["dataLength"] = reading.data.size();
+        out["dataLength"] = reading.dataLength;
     }
     return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/keltiffn/keltiffn.h"
+#include "tools/bmptool/output_guard.h"
 #include "tools/hostkit/option_list.h"
 
 namespace {
@@ -40,21 +41,10 @@ int32_t SetTags(KeltList tags, const PageToWrite& page, uint32_t& refused) {
                             static_cast<uint32_t>(page.colorMap.size()), page.colorMap.data());
 }
 
-// Hands the data over; 0, or the error KelBmpPageWrite recorded.
-int32_t WriteData(const LoadedDriver& driver, DriverInstance* instance, PageRecord* record,
-                  const PageToWrite& page) {
-    auto write = driver.PageWrite();
-    std::vector<size_t> ends = page.chunkEnds;
-    if (ends.empty() || ends.back() != page.data.size()) ends.push_back(page.data.size());
-    size_t start = 0;
-    for (size_t end : ends) {
-        if (end < start || end > page.data.size()) continue;
-        const auto count = static_cast<uint32_t>(end - start);
-        if (write(record, page.data.data() + start, count) != static_cast<int32_t>(count))
-            return driver.Error()(instance);
-        start = end;
-    }
-    return 0;
+bool Fail(PageWrite& w, std::string step, int32_t status) {
+    w.writing.failedStep = std::move(step);
+    w.writing.status = status;
+    return false;
 }
 
 // Removes the document name that was created but not finished, through the
@@ -68,46 +58,70 @@ void RemoveUnfinished(const LoadedDriver& driver, DriverInstance* instance,
 
 }  // namespace
 
+bool BeginPageWrite(const LoadedDriver& driver, const std::wstring& name, const PageToWrite& page,
+                    PageWrite& w) {
+    w = PageWrite{};
+    w.name = name;
+    w.options = OptionList(name, KEL_FORMAT_BMP, kOpenForCreating);
+    if (!w.options) return Fail(w, "option list", ERR_NO_MEMORY);
+    if (int32_t status = driver.New2()(&w.instance, w.options)) {
+        w.instance = nullptr;
+        return Fail(w, "KelBmpNew2", status);
+    }
+    if (int32_t status = driver.DocOpen()(w.instance)) return Fail(w, "KelBmpDocOpen", status);
+    w.docOpen = true;
+    if (int32_t status = driver.PageOpen()(w.instance, &w.record, 0, KELBMP_PAGE_WRITE)) {
+        w.record = nullptr;
+        return Fail(w, "KelBmpPageOpen", status);
+    }
+    uint32_t refused = 0;
+    if (int32_t status = SetTags(driver.PageTags()(w.record), page, refused))
+        return Fail(w, "page tag " + std::to_string(refused), status);
+    return true;
+}
+
+bool WritePageBytes(const LoadedDriver& driver, PageWrite& w, const uint8_t* bytes,
+                    uint32_t count) {
+    if (w.writing.status != 0) return false;
+    if (Interrupted()) return Fail(w, "KelBmpPageWrite", ERR_WRITE_FAILED);
+    if (driver.PageWrite()(w.record, bytes, count) != static_cast<int32_t>(count))
+        return Fail(w, "KelBmpPageWrite", driver.Error()(w.instance));
+    return true;
+}
+
+PageWriting EndPageWrite(const LoadedDriver& driver, PageWrite& w, bool abandon) {
+    if (abandon && w.writing.status == 0) Fail(w, "KelBmpPageWrite", ERR_WRITE_FAILED);
+    if (w.record) {
+        // Only closing releases a written page, finished or not.
+        const int32_t closed = driver.PageClose()(w.record);
+        if (closed != 0 && w.writing.status == 0) Fail(w, "KelBmpPageClose", closed);
+    }
+    if (w.docOpen) {
+        driver.DocClose()(w.instance);
+        if (w.writing.status != 0) RemoveUnfinished(driver, w.instance, w.name);
+    }
+    if (w.instance) driver.Free()(w.instance);
+    if (w.options) KeltListFree(w.options);
+    const PageWriting outcome = w.writing;
+    w = PageWrite{};
+    w.writing = outcome;
+    return outcome;
+}
+
 PageWriting WritePage(const LoadedDriver& driver, const std::wstring& name,
                       const PageToWrite& page) {
-    PageWriting writing;
-    auto fail = [&](std::string step, int32_t status) {
-        writing.failedStep = std::move(step);
-        writing.status = status;
-    };
-    KeltList options = OptionList(name, KEL_FORMAT_BMP, kOpenForCreating);
-    if (!options) {
-        fail("option list", ERR_NO_MEMORY);
-        return writing;
-    }
-    DriverInstance* instance = nullptr;
-    if (int32_t status = driver.New2()(&instance, options)) {
-        fail("KelBmpNew2", status);
-        KeltListFree(options);
-        return writing;
-    }
-    if (int32_t status = driver.DocOpen()(instance)) {
-        fail("KelBmpDocOpen", status);
-    } else {
-        PageRecord* record = nullptr;
-        if (int32_t status = driver.PageOpen()(instance, &record, 0, KELBMP_PAGE_WRITE)) {
-            fail("KelBmpPageOpen", status);
-        } else {
-            KeltList tags = driver.PageTags()(record);
-            uint32_t refused = 0;
-            if (int32_t status = SetTags(tags, page, refused)) {
-                fail("page tag " + std::to_string(refused), status);
-            } else if (int32_t status = WriteData(driver, instance, record, page)) {
-                fail("KelBmpPageWrite", status);
-            }
-            // Only closing releases a written page, finished or not.
-            const int32_t closed = driver.PageClose()(record);
-            if (closed != 0 && writing.status == 0) fail("KelBmpPageClose", closed);
+    PageWrite w;
+    if (BeginPageWrite(driver, name, page, w)) {
+        std::vector<size_t> ends = page.chunkEnds;
+        if (ends.empty() || ends.back() != page.data.size()) ends.push_back(page.data.size());
+        size_t start = 0;
+        for (size_t end : ends) {
+            if (end < start || end > page.data.size()) continue;
+            if (!WritePageBytes(driver, w, page.data.data() + start,
+                                static_cast<uint32_t>(end - start)))
+                break;
+            start = end;
         }
-        driver.DocClose()(instance);
-        if (writing.status != 0) RemoveUnfinished(driver, instance, name);
     }
-    driver.Free()(instance);
-    KeltListFree(options);
-    return writing;
+    return EndPageWrite(driver, w, false);
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/keltiffn/keltiffn.h"
+
 #include "tools/bmptool/page_to_write.h"
 #include "tools/hostkit/loaded_driver.h"
 
@@ -25,3 +27,28 @@ struct PageWriting {
 // be built. A document that was created but not finished is removed again
 // through the instance's I/O table.
 PageWriting WritePage(const LoadedDriver& driver, const std::wstring& name, const PageToWrite& page);
+
+// A page being written piece by piece, for a host that hands the data over
+// as it comes (bmptool copy, streaming).
+struct PageWrite {
+    PageWriting writing;  // the first failure, as WritePage reports it
+    KeltList options = nullptr;
+    DriverInstance* instance = nullptr;
+    PageRecord* record = nullptr;
+    bool docOpen = false;
+    std::wstring name;
+};
+
+// WritePage's steps up to the data; false (w.writing says why) when one
+// failed. EndPageWrite must follow either way.
+bool BeginPageWrite(const LoadedDriver& driver, const std::wstring& name, const PageToWrite& page,
+                    PageWrite& w);
+
+// One KelBmpPageWrite call; false after a failure (then or before) or an
+// interruption.
+bool WritePageBytes(const LoadedDriver& driver, PageWrite& w, const uint8_t* bytes, uint32_t count);
+
+// Closes page and document, removing the document when anything failed or
+// abandon says the data is incomplete (reported as ERR_WRITE_FAILED at
+// KelBmpPageWrite); returns the outcome.
+PageWriting EndPageWrite(const LoadedDriver& driver, PageWrite& w, bool abandon);

@@ -10,8 +10,6 @@
 
 namespace {
 
-enum class PixelKind { Indexed, Bgr, Bgrx };
-
 struct Palette {
     const PageLayout& layout;
 
@@ -45,62 +43,21 @@ uint32_t PictureRow(const PageLayout& layout, uint32_t y) {
     return layout.orientation == KEL_ORIENTATION_TOP_DOWN ? y : layout.height - 1 - y;
 }
 
-void Put(RgbPicture& picture, uint32_t x, uint32_t row, std::array<uint8_t, 3> colour) {
-    uint8_t* at = &picture.rgb[(size_t{row} * picture.width + x) * 3];
-    at[0] = colour[0];
-    at[1] = colour[1];
-    at[2] = colour[2];
-}
-
-std::string DecodeRows(const PageLayout& layout, PixelKind kind, std::span<const uint8_t> data,
-                       RgbPicture& picture) {
+std::string DecodeRows(const PageLayout& layout, const RowDecoder& decoder,
+                       std::span<const uint8_t> data, RgbPicture& picture) {
     if (std::string refusal = CheckRowBytes(layout, data.size()); !refusal.empty()) return refusal;
     const uint64_t stride = RowStride(layout);
-    const Palette palette{layout};
-    for (uint32_t y = 0; y < layout.height; ++y) {
-        const uint8_t* row = data.data() + stride * y;
-        const uint32_t out = PictureRow(layout, y);
-        for (uint32_t x = 0; x < layout.width; ++x) {
-            if (kind == PixelKind::Indexed) {
-                const uint32_t bits = layout.bitsPerSample;
-                const uint64_t bit = uint64_t{x} * bits;
-                const uint32_t shift = 8 - bits - static_cast<uint32_t>(bit % 8);
-                Put(picture, x, out, palette((row[bit / 8] >> shift) & ((1u << bits) - 1)));
-            } else {
-                const uint8_t* pixel = row + size_t{x} * (kind == PixelKind::Bgr ? 3 : 4);
-                Put(picture, x, out, {pixel[2], pixel[1], pixel[0]});
-            }
-        }
-    }
+    for (uint32_t y = 0; y < layout.height; ++y)
+        DecodeRow(decoder, data.data() + stride * y,
+                  &picture.rgb[size_t{PictureRow(layout, y)} * picture.width * 3]);
     return {};
 }
 
-// RLE8 (bits 8) or RLE4 (bits 4) data into picture through the palette.
-void DecodeRunLengthPage(const PageLayout& layout, std::span<const uint8_t> data,
-                         RgbPicture& picture) {
-    IndexPicture indices;
-    indices.width = layout.width;
-    indices.height = layout.height;
-    DecodeRunLength(data, layout.bitsPerSample, layout.orientation == KEL_ORIENTATION_TOP_DOWN,
-                    indices);
-    const Palette palette{layout};
-    for (size_t i = 0; i < indices.indices.size(); ++i) {
-        const auto colour = palette(indices.indices[i]);
-        std::copy(colour.begin(), colour.end(), picture.rgb.begin() + static_cast<ptrdiff_t>(i * 3));
-    }
-}
-
-}  // namespace
-
-std::array<uint8_t, 3> IndexColour(const PageLayout& layout, uint32_t index) {
-    return Palette{layout}(index);
-}
-
-DecodeResult DecodePage(const PageLayout& layout, std::span<const uint8_t> data) {
-    DecodeResult result;
+// The pixel kind of layout and whether its compression and orientation
+// decode; "" or the refusal.
+std::string CheckLayout(const PageLayout& layout, PixelKind& kind) {
     const uint32_t bits = layout.bitsPerSample;
-    PixelKind kind;
-    if (layout.samplesPerPixel == 1 && (bits == 1 || bits == 2 || bits == 4 || bits == 8) &&
+    if (layout.samplesPerPixel == 1 && bits >= 1 && bits <= 8 &&
         (layout.photometric == KEL_PHOTOMETRIC_WHITE_IS_ZERO ||
          layout.photometric == KEL_PHOTOMETRIC_BLACK_IS_ZERO ||
          layout.photometric == KEL_PHOTOMETRIC_PALETTE)) {
@@ -112,31 +69,98 @@ DecodeResult DecodePage(const PageLayout& layout, std::span<const uint8_t> data)
                layout.photometric == KEL_PHOTOMETRIC_BGRX) {
         kind = PixelKind::Bgrx;
     } else {
-        result.refusal = "no decoding for " + Describe(layout);
-        return result;
+        return "no decoding for " + Describe(layout);
     }
-
     const bool runLength = layout.compression == KEL_COMPRESSION_RLE;
-    if (runLength && !(kind == PixelKind::Indexed && (bits == 8 || bits == 4))) {
-        result.refusal = "Compression 50006 at " +
-                         std::to_string(uint64_t{bits} * layout.samplesPerPixel) +
-                         " bits per pixel (bitfields, JPEG or PNG data) has no decoding";
-        return result;
-    }
-    if (!runLength && layout.compression != KEL_COMPRESSION_NONE) {
-        result.refusal = "no decoding for compression " + std::to_string(layout.compression);
-        return result;
-    }
+    if (runLength && !(kind == PixelKind::Indexed && (bits == 8 || bits == 4)))
+        return "Compression 50006 at " + std::to_string(uint64_t{bits} * layout.samplesPerPixel) +
+               " bits per pixel (bitfields, JPEG or PNG data) has no decoding";
+    if (!runLength && layout.compression != KEL_COMPRESSION_NONE)
+        return "no decoding for compression " + std::to_string(layout.compression);
     if (layout.orientation != KEL_ORIENTATION_TOP_DOWN &&
-        layout.orientation != KEL_ORIENTATION_BOTTOM_UP) {
-        result.refusal = "no decoding for orientation " + std::to_string(layout.orientation);
+        layout.orientation != KEL_ORIENTATION_BOTTOM_UP)
+        return "no decoding for orientation " + std::to_string(layout.orientation);
+    return {};
+}
+
+std::string SizeRefusal(const PageLayout& layout, const char* what) {
+    return "a picture of " + std::to_string(layout.width) + " x " + std::to_string(layout.height) +
+           " pixels is " + what;
+}
+
+// RLE8 (bits 8) or RLE4 (bits 4) data into picture through the palette.
+void DecodeRunLengthPage(const PageLayout& layout, std::span<const uint8_t> data,
+                         RgbPicture& picture) {
+    IndexPicture indices;
+    indices.width = layout.width;
+    indices.height = layout.height;
+    DecodeRunLength(data, layout.bitsPerSample, layout.orientation == KEL_ORIENTATION_TOP_DOWN,
+                    indices);
+    std::array<std::array<uint8_t, 3>, 256> colours;
+    for (uint32_t i = 0; i < colours.size(); ++i) colours[i] = Palette{layout}(i);
+    uint8_t* rgb = picture.rgb.data();
+    for (uint8_t index : indices.indices) rgb = std::copy_n(colours[index].data(), 3, rgb);
+}
+
+}  // namespace
+
+uint32_t IndexAt(const uint8_t* row, uint64_t x, uint32_t bits) {
+    const uint64_t bit = x * bits;
+    const uint32_t within = static_cast<uint32_t>(bit % 8);
+    const uint32_t pair =
+        (uint32_t{row[bit / 8]} << 8) | (within + bits > 8 ? row[bit / 8 + 1] : 0u);
+    return (pair >> (16 - within - bits)) & ((1u << bits) - 1);
+}
+
+std::array<uint8_t, 3> IndexColour(const PageLayout& layout, uint32_t index) {
+    return Palette{layout}(index);
+}
+
+std::string MakeRowDecoder(const PageLayout& layout, RowDecoder& decoder) {
+    if (std::string refusal = CheckLayout(layout, decoder.kind); !refusal.empty()) return refusal;
+    if (layout.width == 0 || layout.height == 0) return SizeRefusal(layout, "empty");
+    decoder.bits = layout.compression == KEL_COMPRESSION_RLE ? 8 : layout.bitsPerSample;
+    decoder.width = layout.width;
+    if (decoder.kind == PixelKind::Indexed)
+        for (uint32_t i = 0; i < decoder.colours.size(); ++i) decoder.colours[i] = IndexColour(layout, i);
+    return {};
+}
+
+void DecodeRow(const RowDecoder& decoder, const uint8_t* row, uint8_t* rgb) {
+    const uint32_t width = decoder.width;
+    switch (decoder.kind) {
+        case PixelKind::Indexed:
+            if (decoder.bits == 8) {
+                for (uint32_t x = 0; x < width; ++x, rgb += 3)
+                    std::copy_n(decoder.colours[row[x]].data(), 3, rgb);
+            } else {
+                for (uint32_t x = 0; x < width; ++x, rgb += 3)
+                    std::copy_n(decoder.colours[IndexAt(row, x, decoder.bits)].data(), 3, rgb);
+            }
+            break;
+        case PixelKind::Bgr:
+        case PixelKind::Bgrx: {
+            const uint32_t step = decoder.kind == PixelKind::Bgr ? 3 : 4;
+            for (uint32_t x = 0; x < width; ++x, row += step, rgb += 3) {
+                rgb[0] = row[2];
+                rgb[1] = row[1];
+                rgb[2] = row[0];
+            }
+            break;
+        }
+    }
+}
+
+DecodeResult DecodePage(const PageLayout& layout, std::span<const uint8_t> data) {
+    DecodeResult result;
+    PixelKind kind;
+    if (std::string refusal = CheckLayout(layout, kind); !refusal.empty()) {
+        result.refusal = refusal;
         return result;
     }
     const uint64_t pixels = uint64_t{layout.width} * layout.height;
     if (pixels == 0 || pixels > kMaxDecodePixels) {
-        result.refusal = "a picture of " + std::to_string(layout.width) + " x " +
-                         std::to_string(layout.height) + " pixels is " +
-                         (pixels == 0 ? "empty" : "too large to convert");
+        result.refusal = SizeRefusal(layout, pixels == 0 ? "empty" : "too large to convert");
         return result;
     }
 
@@ -144,18 +168,23 @@ DecodeResult DecodePage(const PageLayout& layout, std::span<const uint8_t> data)
     picture.width = layout.width;
     picture.height = layout.height;
     picture.rgb.assign(static_cast<size_t>(pixels) * 3, 0);
-    if (runLength) {
+    if (layout.compression == KEL_COMPRESSION_RLE) {
         DecodeRunLengthPage(layout, data, picture);
     } else {
-        result.refusal = DecodeRows(layout, kind, data, picture);
+        RowDecoder decoder;
+        MakeRowDecoder(layout, decoder);
+        result.refusal = DecodeRows(layout, decoder, data, picture);
         if (!result.refusal.empty()) picture = RgbPicture{};
     }
     return result;
 }
 
+std::string PpmHeader(uint32_t width, uint32_t height) {
+    return "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+}
+
 std::vector<uint8_t> PpmBytes(const RgbPicture& picture) {
-    const std::string header =
-        "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
+    const std::string header = PpmHeader(picture.width, picture.height);
     std::vector<uint8_t> bytes(header.begin(), header.end());
     bytes.insert(bytes.end(), picture.rgb.begin(), picture.rgb.end());
     return bytes;

@@ -24,8 +24,12 @@ inline constexpr uint64_t kMaxDecodePixels = uint64_t{1} << 26;
 // of photometric 0 or 1 at the layout's bits per sample, else black.
 std::array<uint8_t, 3> IndexColour(const PageLayout& layout, uint32_t index);
 
+// Index x of a row of bits-wide indices (1 to 8), the first in the high
+// bits of the first byte; an index of 3, 5, 6 or 7 bits may span two bytes.
+uint32_t IndexAt(const uint8_t* row, uint64_t x, uint32_t bits);
+
 // Decodes data as the layout describes it. What is decoded:
-//  - 1, 2, 4 or 8 bits per pixel, one sample, photometric 0, 1 or 3: each
+//  - 1 to 8 bits per pixel (3, 5, 6 and 7 as core headers give them), one sample, photometric 0, 1 or 3: each
 //    index below the ColorMap run n is that entry (16-bit values >> 8); an
 //    index at or past n is the grey ramp of photometric 0 or 1, else black;
 //  - 8 bits times 3 samples, photometric 120: B, G, R;
@@ -39,6 +43,30 @@ std::array<uint8_t, 3> IndexColour(const PageLayout& layout, uint32_t index);
 // height of 0, more than kMaxDecodePixels pixels, and uncompressed data
 // shorter than the rows need ("pixel data ends early").
 DecodeResult DecodePage(const PageLayout& layout, std::span<const uint8_t> data);
+
+// How one uncompressed row becomes RGB: the pixel kind and, for indices, a
+// lookup table of each index's colour, built once per page.
+enum class PixelKind { Indexed, Bgr, Bgrx };
+struct RowDecoder {
+    PixelKind kind = PixelKind::Bgr;
+    uint32_t bits = 0;   // bits per index (Indexed)
+    uint32_t width = 0;  // pixels per row
+    std::array<std::array<uint8_t, 3>, 256> colours{};  // IndexColour of every index
+};
+
+// The decoder of layout's uncompressed rows, or for a run-length page of
+// its rows of 8-bit indices as WalkRunLength sets them; "" or the refusal
+// DecodePage would give for its layout (any depth, photometric or
+// compression it does not decode, an orientation other than 1 and 7, and a
+// width or height of 0).
+std::string MakeRowDecoder(const PageLayout& layout, RowDecoder& decoder);
+
+// Writes the width pixels of row (RowStride bytes as delivered) to rgb as
+// R, G, B.
+void DecodeRow(const RowDecoder& decoder, const uint8_t* row, uint8_t* rgb);
+
+// The header of a binary PPM (P6, maxval 255) of width x height pixels.
+std::string PpmHeader(uint32_t width, uint32_t height);
 
 // The binary PPM (P6, maxval 255) of picture.
 std::vector<uint8_t> PpmBytes(const RgbPicture& picture);

@@ -90,44 +90,11 @@ void DecodeRunLength(std::span<const uint8_t> data, uint32_t bits, bool topDown,
     const uint64_t width = picture.width;
     const uint64_t height = picture.height;
     picture.indices.assign(static_cast<size_t>(width * height), 0);
-    const bool nibbles = bits == 4;
-    uint64_t x = 0;
-    uint64_t y = 0;
-    auto put = [&](uint8_t index) {
-        if (x < width && y < height) {
-            const uint64_t row = topDown ? y : height - 1 - y;
-            picture.indices[static_cast<size_t>(row * width + x)] = index;
-        }
-        ++x;
-    };
-    size_t at = 0;
-    while (at + 2 <= data.size() && y < height) {
-        const uint8_t count = data[at];
-        const uint8_t value = data[at + 1];
-        at += 2;
-        if (count > 0) {
-            for (uint32_t k = 0; k < count; ++k)
-                put(nibbles ? (k % 2 == 0 ? value >> 4 : value & 0x0F) : value);
-        } else if (value == 0) {
-            x = 0;
-            ++y;
-        } else if (value == 1) {
-            return;
-        } else if (value == 2) {
-            if (at + 2 > data.size()) return;
-            x += data[at];
-            y += data[at + 1];
-            at += 2;
-        } else {
-            const size_t bytes = nibbles ? (size_t{value} + 1) / 2 : value;
-            for (uint32_t k = 0; k < value; ++k) {
-                const size_t byte = at + (nibbles ? k / 2 : k);
-                if (byte >= data.size()) return;
-                put(nibbles ? (k % 2 == 0 ? data[byte] >> 4 : data[byte] & 0x0F) : data[byte]);
-            }
-            at += (bytes + 1) / 2 * 2;
-        }
-    }
+    WalkRunLength(data, bits, picture.width, picture.height,
+                  [&](uint32_t x, uint32_t y, uint8_t index) {
+                      const uint64_t row = topDown ? y : height - 1 - y;
+                      picture.indices[static_cast<size_t>(row * width + x)] = index;
+                  });
 }
 
 RunLengthData EncodeRunLength(const IndexPicture& picture, uint32_t bits) {

@@ -14,6 +14,51 @@ struct IndexPicture {
     std::vector<uint8_t> indices;  // width * height, top row first
 };
 
+// Walks RLE8 (bits 8) or RLE4 (bits 4) data: put(x, y, index) for each
+// pixel it sets inside width x height, y counted in the data's row order (0:
+// its first row), which never decreases (a template, so that put costs no
+// call per pixel); stops at the end of bitmap, past
+// the last row, or where the data ends (in a run too).
+template <typename Put>
+void WalkRunLength(std::span<const uint8_t> data, uint32_t bits, uint32_t width, uint32_t height,
+                   Put&& put) {
+    const bool nibbles = bits == 4;
+    uint64_t x = 0;
+    uint64_t y = 0;
+    auto pixel = [&](uint8_t index) {
+        if (x < width && y < height) put(static_cast<uint32_t>(x), static_cast<uint32_t>(y), index);
+        ++x;
+    };
+    size_t at = 0;
+    while (at + 2 <= data.size() && y < height) {
+        const uint8_t count = data[at];
+        const uint8_t value = data[at + 1];
+        at += 2;
+        if (count > 0) {
+            for (uint32_t k = 0; k < count; ++k)
+                pixel(nibbles ? (k % 2 == 0 ? value >> 4 : value & 0x0F) : value);
+        } else if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            return;
+        } else if (value == 2) {
+            if (at + 2 > data.size()) return;
+            x += data[at];
+            y += data[at + 1];
+            at += 2;
+        } else {
+            const size_t bytes = nibbles ? (size_t{value} + 1) / 2 : value;
+            for (uint32_t k = 0; k < value; ++k) {
+                const size_t byte = at + (nibbles ? k / 2 : k);
+                if (byte >= data.size()) return;
+                pixel(nibbles ? (k % 2 == 0 ? data[byte] >> 4 : data[byte] & 0x0F) : data[byte]);
+            }
+            at += (bytes + 1) / 2 * 2;
+        }
+    }
+}
+
 // Decodes RLE8 (bits 8) or RLE4 (bits 4) data into picture, whose width and
 // height are set and whose indices are resized to them and set to 0 first.
 // The data's rows run bottom-up, or top-down with topDown. Pixels the data

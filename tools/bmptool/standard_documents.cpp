@@ -55,15 +55,28 @@ int32_t CopyStandardOutput(PageWriting& writing) {
     return 0;
 }
 
+// read(name), for standard input read(its block) with its bytes put there
+// first and the block removed after.
+template <typename Read>
+PageReading ReadNamedWith(const std::string& name, Read read) {
+    if (!IsStandardInput(name)) return read(ToUtf16(name));
+    PageReading reading;
+    if (PutStandardInput(reading) != 0) return reading;
+    reading = read(std::wstring(kStandardInputBlock));
+    KelRamRemoveBlock(kStandardInputBlock);
+    return reading;
+}
+
 }  // namespace
 
 PageReading ReadNamedPage(const LoadedDriver& driver, const std::string& name) {
-    if (!IsStandardInput(name)) return ReadPage(driver, ToUtf16(name));
-    PageReading reading;
-    if (PutStandardInput(reading) != 0) return reading;
-    reading = ReadPage(driver, kStandardInputBlock);
-    KelRamRemoveBlock(kStandardInputBlock);
-    return reading;
+    return ReadNamedWith(name, [&](const std::wstring& wide) { return ReadPage(driver, wide); });
+}
+
+PageReading ReadNamedPageTo(const LoadedDriver& driver, const std::string& name,
+                            const PageSink& sink) {
+    return ReadNamedWith(name,
+                         [&](const std::wstring& wide) { return ReadPageTo(driver, wide, sink); });
 }
 
 PageWriting WriteNamedPage(const LoadedDriver& driver, const std::string& name,

@@ -22,6 +22,11 @@ inline constexpr wchar_t kStandardOutputBlock[] = L"mem:bmptool/standard output"
 // status.
 PageReading ReadNamedPage(const LoadedDriver& driver, const std::string& name);
 
+// ReadPageTo of name, standard input as ReadNamedPage reads it (whole, into
+// its block: a stream cannot be positioned, and the driver positions).
+PageReading ReadNamedPageTo(const LoadedDriver& driver, const std::string& name,
+                            const PageSink& sink);
+
 // WritePage as name; for standard output, into kStandardOutputBlock, whose
 // bytes are copied to standard output once the page is closed, and the
 // block removed after. Beside WritePage's failures: step "KelRamGetBlockSize"

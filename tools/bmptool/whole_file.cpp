@@ -1,5 +1,5 @@
-// Whole files through the C runtime's wide-name streams, and the standard
-// streams (binary since bmptool starts) in their place.
+// Whole files read through the C runtime's wide-name streams, and the
+// standard streams (binary since bmptool starts) in their place.
 #include "tools/bmptool/whole_file.h"
 
 #include <cstdio>
@@ -29,18 +29,6 @@ bool ReadRest(FILE* file, std::vector<uint8_t>& bytes) {
 }
 
 }  // namespace
-
-bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
-    if (IsStandardOutput(path)) return WriteStandardOutput(bytes);
-    const std::wstring wide = ToUtf16(path);
-    FILE* file = _wfopen(wide.c_str(), L"wb");
-    if (!file) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (written && closed) return true;
-    _wremove(wide.c_str());
-    return false;
-}
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     if (IsStandardInput(path)) return ReadRest(stdin, bytes);

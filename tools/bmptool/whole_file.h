@@ -1,5 +1,5 @@
-// Whole-file reads and writes of bmptool's own files (PNM pictures in, raw
-// bytes and PPM pictures out) under UTF-8 names, where a standard stream's
+// Whole-file reads of bmptool's own files (PNM pictures) under UTF-8 names,
+// and writes to standard output, where a standard stream's
 // name (standard_names.h) means that stream. Documents the driver reads or
 // writes never go through here.
 #pragma once
@@ -8,11 +8,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-// Writes bytes to the file at path (UTF-8), replacing it, or to standard
-// output. Returns true when every byte was written and the file closed (the
-// output flushed); a failed write removes the file.
-bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes);
 
 // Reads the whole file at path (UTF-8), or all of standard input, into
 // bytes. Returns false when it cannot be opened or read, or its bytes do not

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 
+#include "tools/bmptool/copy_stream.h"
 #include "tools/bmptool/format_catalogue.h"
+#include "tools/bmptool/output_guard.h"
 #include "tools/bmptool/page_copy.h"
 #include "tools/bmptool/page_layout.h"
 #include "tools/bmptool/picture_encoder.h"
@@ -70,10 +72,11 @@ bool FormatOfPresets(const KelTagPresetList& presets, ChosenFormat& chosen, uint
 
 bool WriteOrRefuse(const LoadedDriver& driver, const std::string& name, const std::string& path,
                    const PageToWrite& page) {
-    const PageWriting writing = WriteNamedPage(driver, path, page);
-    if (writing.status == 0) return true;
-    Refuse(name, path + ": " + FailedCallText(writing.failedStep, writing.status, driver.module));
-    return false;
+    return WriteGuarded(name, path, [&](const std::string& written) {
+        const PageWriting writing = WriteNamedPage(driver, written, page);
+        if (writing.status == 0) return std::string();
+        return path + ": " + FailedCallText(writing.failedStep, writing.status, driver.module);
+    });
 }
 
 // Writes the PNM picture name as the BMP file path; false after reporting a
@@ -164,27 +167,21 @@ int RunFromPnm(const LoadedDriver& driver, const OutputJobs& jobs, const FromPnm
         return 1;
     }
     int exitStatus = 0;
-    for (const auto& [name, path] : jobs)
+    for (const auto& [name, path] : jobs) {
+        if (Interrupted()) break;
         if (!ConvertOrRefuse(driver, name, path, chosen, options.dpi)) exitStatus = 1;
-    return exitStatus;
+    }
+    return Interrupted() ? kInterruptedExit : exitStatus;
 }
 
 int RunCopy(const LoadedDriver& driver, const OutputJobs& jobs) {
     int exitStatus = 0;
     for (const auto& [name, path] : jobs) {
-        const PageReading reading = ReadNamedPage(driver, name);
-        if (reading.status != 0) {
-            Refuse(name, FailedCallText(reading.failedStep, reading.status, driver.module));
+        if (Interrupted()) break;
+        if (!WriteGuarded(name, path, [&](const std::string& written) {
+                return CopyDocument(driver, name, path, written);
+            }))
             exitStatus = 1;
-            continue;
-        }
-        const PageCopy copy = CopyOf(LayoutFromTags(reading.tags), reading.data);
-        if (!copy.refusal.empty()) {
-            Refuse(name, "cannot copy: " + copy.refusal);
-            exitStatus = 1;
-        } else if (!WriteOrRefuse(driver, name, path, copy.page)) {
-            exitStatus = 1;
-        }
     }
-    return exitStatus;
+    return Interrupted() ? kInterruptedExit : exitStatus;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "tools/hostkit/loaded_driver.h"
@@ -22,7 +23,8 @@ inline constexpr size_t kNoCallLimit = SIZE_MAX;
 // Calls KelBmpPageRead for up to chunk bytes at a time and hands each call's
 // bytes to take(const uint8_t* bytes, uint32_t count), until a call returns a
 // negative result, 0 or more than chunk (nothing of that call is handed on),
-// or callLimit calls were made. One buffer of chunk bytes is allocated per
+// or callLimit calls were made; a take that returns bool stops the reading
+// by returning false (lastRead is then that call's count). One buffer of chunk bytes is allocated per
 // page.
 template <typename Take>
 PageEnding ReadPageChunks(const LoadedDriver& driver, DriverInstance* instance, PageRecord* page,
@@ -37,7 +39,12 @@ PageEnding ReadPageChunks(const LoadedDriver& driver, DriverInstance* instance, 
             break;
         }
         if (ending.lastRead == 0 || static_cast<uint32_t>(ending.lastRead) > chunk) break;
-        take(buffer.data(), static_cast<uint32_t>(ending.lastRead));
+        const auto count = static_cast<uint32_t>(ending.lastRead);
+        if constexpr (std::is_same_v<std::invoke_result_t<Take&, const uint8_t*, uint32_t>, bool>) {
+            if (!take(buffer.data(), count)) break;
+        } else {
+            take(buffer.data(), count);
+        }
     }
     return ending;
 }

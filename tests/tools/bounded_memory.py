@@ -1,0 +1,125 @@
+#!/usr/bin/python3
+"""bmptool's memory does not grow with the page: info, raw, topnm and copy of a
+large page (generated here) peak within a few MB of the same commands on a
+small page, as does topnm of a 60-byte run-length header of 8192 x 8192
+pixels, and a 9500 x 9500 24-bit page converts whole and right. Also
+that the program is marked large-address-aware.
+
+Usage: bounded_memory.py BMPTOOL_EXE CORPUS_DIR
+
+A run's peak is the resident set of its process (the largest a waited-for
+child had: each run is measured from a Python process of its own).
+"""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+GROWTH_LIMIT_KB = 8 * 1024
+MEASURE = ("import resource, subprocess, sys; "
+           "status = subprocess.run(sys.argv[1:], stdin=subprocess.DEVNULL, "
+           "stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode; "
+           "print(status, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)")
+
+
+def write_bmp(path, width, height, bits):
+    """A bottom-up BMP whose file row y is all byte y % 251 (8 bits: a grey
+    table, so index i is grey i)."""
+    stride = (width * bits // 8 + 3) & ~3
+    table = b"".join(bytes([i, i, i, 0]) for i in range(256)) if bits == 8 else b""
+    offset = 54 + len(table)
+    with open(path, "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", offset + stride * height, 0, 0, offset))
+        f.write(struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, stride * height,
+                            2835, 2835, len(table) // 4, 0) + table)
+        for y in range(height):
+            f.write(bytes([y % 251]) * stride)
+
+
+def read_all(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def peak(exe, args, cwd):
+    """(exit status, peak resident kB) of bmptool with args."""
+    env = dict(os.environ, LC_ALL="C.UTF-8")
+    out = subprocess.run([sys.executable, "-c", MEASURE, "wine", exe, *args], cwd=cwd, env=env,
+                         capture_output=True, text=True).stdout.split()
+    return int(out[0]), int(out[1])
+
+
+def check_rows(path, width, height, failures):
+    """The PPM's picture row r is the file row height - 1 - r: all r % 251... as
+    write_bmp made it."""
+    header = b"P6\n%d %d\n255\n" % (width, height)
+    if os.path.getsize(path) != len(header) + width * height * 3:
+        failures.append(f"{path}: {os.path.getsize(path)} bytes")
+        return
+    with open(path, "rb") as f:
+        if f.read(len(header)) != header:
+            failures.append(f"{path}: header")
+        for r in (0, 1, height // 2, height - 2, height - 1):
+            f.seek(len(header) + r * width * 3)
+            if f.read(width * 3) != bytes([(height - 1 - r) % 251]) * (width * 3):
+                failures.append(f"{path}: picture row {r}")
+
+
+def main():
+    exe = sys.argv[1]
+    failures = []
+    headers = subprocess.run(["i686-w64-mingw32-objdump", "-p", exe], capture_output=True,
+                             text=True).stdout
+    if "large address aware" not in headers:
+        failures.append("bmptool.exe is not marked large-address-aware")
+    with tempfile.TemporaryDirectory() as scratch:
+        write_bmp(os.path.join(scratch, "small.bmp"), 64, 64, 8)
+        write_bmp(os.path.join(scratch, "large.bmp"), 6000, 6000, 8)
+        for command in (["info"], ["raw"], ["topnm"], ["copy"]):
+            outputs = [] if command == ["info"] else ["out.bin"]
+            measured = [peak(exe, [*command, page, *outputs], scratch)
+                        for page in ("small.bmp", "large.bmp")]
+            if any(status != 0 for status, _ in measured):
+                failures.append(f"{command[0]}: exit statuses {[s for s, _ in measured]}")
+            growth = measured[1][1] - measured[0][1]
+            if growth > GROWTH_LIMIT_KB:
+                failures.append(f"{command[0]}: peak {measured[0][1]} kB on a small page, "
+                                f"{measured[1][1]} kB on a large one")
+            if command == ["topnm"]:
+                check_rows(os.path.join(scratch, "out.bin"), 6000, 6000, failures)
+            if command == ["copy"]:
+                # The copy's pixel bytes are the original's.
+                status, _ = peak(exe, ["raw", "out.bin", "copy.raw"], scratch)
+                with open(os.path.join(scratch, "large.bmp"), "rb") as f:
+                    f.seek(54 + 1024)
+                    if status != 0 or read_all(os.path.join(scratch, "copy.raw")) != f.read():
+                        failures.append("copy of the large page: other pixel bytes")
+                os.remove(os.path.join(scratch, "copy.raw"))
+        # A 60-byte run-length page of 8192 x 8192 pixels, a table of one
+        # entry and an end of bitmap: all index 0.
+        with open(os.path.join(scratch, "runs.bmp"), "wb") as f:
+            f.write(b"BM" + struct.pack("<IHHI", 60, 0, 0, 58) +
+                    struct.pack("<IiiHHIIiiII", 40, 8192, 8192, 1, 8, 1, 2, 0, 0, 1, 0) +
+                    bytes(4) + b"\0\1")
+        status, kb = peak(exe, ["topnm", "runs.bmp", "runs.ppm"], scratch)
+        if status != 0 or kb - measured[0][1] > GROWTH_LIMIT_KB:
+            failures.append(f"topnm of a run-length header of 8192 x 8192: exit status {status}, "
+                            f"peak {kb} kB")
+        elif os.path.getsize(os.path.join(scratch, "runs.ppm")) != 17 + 8192 * 8192 * 3:
+            failures.append("topnm of a run-length header of 8192 x 8192: a short picture")
+        for name in ("large.bmp", "runs.ppm"):
+            if os.path.exists(os.path.join(scratch, name)):
+                os.remove(os.path.join(scratch, name))
+        write_bmp(os.path.join(scratch, "9500.bmp"), 9500, 9500, 24)
+        status, _ = peak(exe, ["topnm", "9500.bmp", "9500.ppm"], scratch)
+        if status != 0:
+            failures.append(f"topnm of 9500 x 9500 x 24 bits: exit status {status}")
+        else:
+            check_rows(os.path.join(scratch, "9500.ppm"), 9500, 9500, failures)
+    print("\n".join(failures or ["memory stays flat"]))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
