@@ -4,7 +4,7 @@
 // the driver from PNM pictures or as copies of BMP documents. Exit status 0
 // when every document was handled, 1 when any was refused, 2 for a usage
 // error, 130 when Ctrl-C cut the run short. A document, a picture or an output named "-" (or /dev/stdin,
-// /dev/stdout) is standard input or output.
+// /dev/stdout) is standard input or output; @FILE stands for FILE's lines.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -18,6 +18,7 @@
 #include "tools/bmptool/output_guard.h"
 #include "tools/bmptool/output_path.h"
 #include "tools/bmptool/page_reader.h"
+#include "tools/bmptool/response_file.h"
 #include "tools/bmptool/standard_names.h"
 #include "tools/bmptool/write_commands.h"
 #include "tools/hostkit/loaded_driver.h"
@@ -81,6 +82,11 @@ int wmain(int argc, wchar_t** wargv) {
     _setmode(_fileno(stdout), _O_BINARY);
     std::vector<std::string> utf8;
     for (int i = 0; i < argc; ++i) utf8.push_back(ToUtf8(wargv[i]));
+    if (const std::string error = ExpandResponseFiles(utf8); !error.empty()) {
+        std::fprintf(stderr, "bmptool: %s\n", error.c_str());
+        return 2;
+    }
+    argc = static_cast<int>(utf8.size());
     std::vector<char*> argv;
     for (std::string& arg : utf8) argv.push_back(arg.data());
 
