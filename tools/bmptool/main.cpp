@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "tools/bmptool/batch.h"
 #include "tools/bmptool/commands.h"
 #include "tools/bmptool/output_guard.h"
 #include "tools/bmptool/output_path.h"
@@ -95,6 +96,10 @@ int wmain(int argc, wchar_t** wargv) {
     // Names may begin with '/' (a Unix path under Wine, /dev/stdout): they are
     // never options.
     app.allow_windows_style_options(false);
+    unsigned jobCount = 0;
+    app.add_option("--jobs", jobCount,
+                   "documents converted at once, on threads of their own (0, the default: one "
+                   "per processor); outputs and messages as with 1");
     std::string base;
     app.add_option("--base", base,
                    "a URL (or other name) that the documents read are relative to, e.g. "
@@ -132,6 +137,7 @@ int wmain(int argc, wchar_t** wargv) {
     }
 
     SetDocumentBase(ToUtf16(base));
+    SetJobCount(jobCount);
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;
     std::string outdir;
