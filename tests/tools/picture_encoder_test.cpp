@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -226,12 +227,18 @@ TEST(ColourTable, TooManyColoursAtFourBitsTakeTheNearestOfSixteenFixedEntries) {
     }
 }
 
-TEST(ColourTable, EightBitFixedPaletteIsTheCubeAndGreysWithinHalfAStep) {
+// A row of 300 colours: more than an 8-bit table holds.
+RgbPicture ThreeHundredColours() {
     RgbPicture picture{300, 1, {}};
     for (uint32_t i = 0; i < 300; ++i) {
         const Rgb c = {uint8_t(i), uint8_t(i / 2), uint8_t(i % 3 * 100)};
         picture.rgb.insert(picture.rgb.end(), c.begin(), c.end());
     }
+    return picture;
+}
+
+TEST(ColourTable, EightBitFixedPaletteIsTheCubeAndGreysWithinHalfAStep) {
+    const RgbPicture picture = ThreeHundredColours();
     const ColourTable table = ChooseColourTable(picture, 8);
     EXPECT_FALSE(table.exact);
     ASSERT_EQ(table.entries.size(), 256u);
@@ -241,6 +248,26 @@ TEST(ColourTable, EightBitFixedPaletteIsTheCubeAndGreysWithinHalfAStep) {
         const Rgb entry = table.entries[NearestEntry(table.entries, original)];
         for (int c = 0; c < 3; ++c) EXPECT_LE(std::abs(int{entry[c]} - original[c]), 25) << i / 3;
     }
+}
+
+// The computed nearest entry of the fixed 8-bit table is the searched one,
+// ties included, over a grid through every channel's range and the greys.
+TEST(ColourTable, ComputedNearestOfTheFixedTableIsTheSearchedOne) {
+    const RgbPicture picture = ThreeHundredColours();
+    const ColourTable table = ChooseColourTable(picture, 8);
+    ASSERT_FALSE(table.exact);
+    for (uint32_t r = 0; r < 256; r += 5)
+        for (uint32_t g = 0; g < 256; g += 3)
+            for (uint32_t b = 0; b < 256; b += 7) {
+                const Rgb colour{uint8_t(r), uint8_t(g), uint8_t(b)};
+                ASSERT_EQ(NearestCubeOrGrey(colour), NearestEntry(table.entries, colour))
+                    << r << "," << g << "," << b;
+            }
+    for (uint32_t v = 0; v < 256; ++v)
+        for (int32_t d : {-2, -1, 0, 1, 2}) {
+            const Rgb colour{uint8_t(v), uint8_t(std::clamp<int32_t>(v + d, 0, 255)), uint8_t(v)};
+            ASSERT_EQ(NearestCubeOrGrey(colour), NearestEntry(table.entries, colour)) << v << "," << d;
+        }
 }
 
 TEST(ColourTable, ExactColoursAreSortedAndPaddedWithBlack) {

@@ -1,4 +1,5 @@
-// Luma, the exact and fixed colour tables, and the nearest-entry search.
+// Luma, the exact and fixed colour tables, the nearest-entry search and the
+// computed nearest entry of the fixed 8-bit table.
 #include "tools/bmptool/colour_table.h"
 
 #include <algorithm>
@@ -74,4 +75,31 @@ uint32_t NearestEntry(const std::vector<Rgb>& entries, Rgb colour) {
         }
     }
     return best;
+}
+
+uint32_t NearestCubeOrGrey(Rgb colour) {
+    uint32_t cube = 0, cubeDistance = 0;
+    for (int c = 0; c < 3; ++c) {
+        // Levels are 51 apart, an odd step: no channel lies midway.
+        const uint32_t level = (colour[c] + 25u) / 51u;
+        const int32_t d = int32_t{colour[c]} - static_cast<int32_t>(level * 51);
+        cube = cube * 6 + level;
+        cubeDistance += static_cast<uint32_t>(d * d);
+    }
+    // Grey i (1 to 40) is (255 i + 20) / 41; the nearest to a colour is one
+    // of the two around the mean of its channels.
+    const uint32_t sum = uint32_t{colour[0]} + colour[1] + colour[2];
+    uint32_t grey = 0, greyDistance = UINT32_MAX;
+    const uint32_t around = std::clamp<uint32_t>((sum * 41 + 382) / 765, 1, 40);
+    for (uint32_t i = std::max(around, 2u) - 1; i <= std::min(around + 1, 40u); ++i) {
+        const int32_t level = static_cast<int32_t>((255 * i + 20) / 41);
+        uint32_t distance = 0;
+        for (int c = 0; c < 3; ++c)
+            distance += static_cast<uint32_t>((colour[c] - level) * (colour[c] - level));
+        if (distance < greyDistance) {
+            grey = 215 + i;
+            greyDistance = distance;
+        }
+    }
+    return cubeDistance <= greyDistance ? cube : grey;
 }

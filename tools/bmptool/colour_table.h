@@ -31,3 +31,9 @@ ColourTable ChooseColourTable(const RgbPicture& picture, uint32_t bits);
 // The index of the entry nearest to colour by squared RGB distance, the
 // lowest index among equally near ones; 0 for an empty table.
 uint32_t NearestEntry(const std::vector<Rgb>& entries, Rgb colour);
+
+// NearestEntry of the fixed 8-bit table (the cube and the 40 greys),
+// computed instead of searched: the cube's nearest entry is each channel's
+// nearest level, the greys' is next to the mean of the channels, and the
+// nearer of the two wins, the cube on a tie as its indices are lower.
+uint32_t NearestCubeOrGrey(Rgb colour);

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "tools/bmptool/batch.h"
 #include "tools/bmptool/output_file.h"
 #include "tools/bmptool/output_guard.h"
 #include "tools/bmptool/page_layout.h"
@@ -105,25 +106,21 @@ int RunInfo(const LoadedDriver& driver, const std::vector<std::string>& names, b
 }
 
 int RunRaw(const LoadedDriver& driver, const OutputJobs& jobs) {
-    int exitStatus = 0;
-    for (const auto& [name, path] : jobs) {
-        if (Interrupted()) break;
-        if (!WriteGuarded(name, path, [&](const std::string& written) {
-                return RawTo(driver, name, path, written);
-            }))
-            exitStatus = 1;
-    }
-    return Interrupted() ? kInterruptedExit : exitStatus;
+    const bool ok = RunBatch(jobs.size(), [&](size_t i) {
+        const auto& [name, path] = jobs[i];
+        return WriteGuarded(name, path, [&](const std::string& written) {
+            return RawTo(driver, name, path, written);
+        });
+    });
+    return Interrupted() ? kInterruptedExit : ok ? 0 : 1;
 }
 
 int RunToPnm(const LoadedDriver& driver, const OutputJobs& jobs) {
-    int exitStatus = 0;
-    for (const auto& [name, path] : jobs) {
-        if (Interrupted()) break;
-        if (!WriteGuarded(name, path, [&](const std::string& written) {
-                return PpmTo(driver, name, path, written);
-            }))
-            exitStatus = 1;
-    }
-    return Interrupted() ? kInterruptedExit : exitStatus;
+    const bool ok = RunBatch(jobs.size(), [&](size_t i) {
+        const auto& [name, path] = jobs[i];
+        return WriteGuarded(name, path, [&](const std::string& written) {
+            return PpmTo(driver, name, path, written);
+        });
+    });
+    return Interrupted() ? kInterruptedExit : ok ? 0 : 1;
 }

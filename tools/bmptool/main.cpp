@@ -4,7 +4,7 @@
 // the driver from PNM pictures or as copies of BMP documents. Exit status 0
 // when every document was handled, 1 when any was refused, 2 for a usage
 // error, 130 when Ctrl-C cut the run short. A document, a picture or an output named "-" (or /dev/stdin,
-// /dev/stdout) is standard input or output.
+// /dev/stdout) is standard input or output; @FILE stands for FILE's lines.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -14,10 +14,12 @@
 #include <memory>
 #include <stdexcept>
 
+#include "tools/bmptool/batch.h"
 #include "tools/bmptool/commands.h"
 #include "tools/bmptool/output_guard.h"
 #include "tools/bmptool/output_path.h"
 #include "tools/bmptool/page_reader.h"
+#include "tools/bmptool/response_file.h"
 #include "tools/bmptool/standard_names.h"
 #include "tools/bmptool/write_commands.h"
 #include "tools/hostkit/loaded_driver.h"
@@ -81,6 +83,11 @@ int wmain(int argc, wchar_t** wargv) {
     _setmode(_fileno(stdout), _O_BINARY);
     std::vector<std::string> utf8;
     for (int i = 0; i < argc; ++i) utf8.push_back(ToUtf8(wargv[i]));
+    if (const std::string error = ExpandResponseFiles(utf8); !error.empty()) {
+        std::fprintf(stderr, "bmptool: %s\n", error.c_str());
+        return 2;
+    }
+    argc = static_cast<int>(utf8.size());
     std::vector<char*> argv;
     for (std::string& arg : utf8) argv.push_back(arg.data());
 
@@ -89,6 +96,10 @@ int wmain(int argc, wchar_t** wargv) {
     // Names may begin with '/' (a Unix path under Wine, /dev/stdout): they are
     // never options.
     app.allow_windows_style_options(false);
+    unsigned jobCount = 0;
+    app.add_option("--jobs", jobCount,
+                   "documents converted at once, on threads of their own (0, the default: one "
+                   "per processor); outputs and messages as with 1");
     std::string base;
     app.add_option("--base", base,
                    "a URL (or other name) that the documents read are relative to, e.g. "
@@ -126,6 +137,7 @@ int wmain(int argc, wchar_t** wargv) {
     }
 
     SetDocumentBase(ToUtf16(base));
+    SetJobCount(jobCount);
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;
     std::string outdir;

@@ -51,6 +51,19 @@ IndexPicture GreyIndices(const RgbPicture& picture, uint32_t bits, bool whiteIsZ
 IndexPicture PaletteIndices(const RgbPicture& picture, const ColourTable& table) {
     IndexPicture indices{picture.width, picture.height, {}};
     indices.indices.resize(size_t{picture.width} * picture.height);
+    // A fixed table serves any number of colours, too many to remember: at
+    // 8 bits its nearest entry is computed, at 4 bits searched among 16. A
+    // picture's own colours (at most 256) are remembered once found.
+    const bool fixed = !table.exact;
+    if (fixed) {
+        const bool cube = table.entries.size() == 256;
+        for (size_t i = 0; i < indices.indices.size(); ++i) {
+            const Rgb colour = PixelAt(picture, i);
+            indices.indices[i] = static_cast<uint8_t>(cube ? NearestCubeOrGrey(colour)
+                                                            : NearestEntry(table.entries, colour));
+        }
+        return indices;
+    }
     std::map<Rgb, uint8_t> known;
     for (size_t i = 0; i < indices.indices.size(); ++i) {
         const Rgb colour = PixelAt(picture, i);

@@ -130,12 +130,13 @@ void DecodeRow(const RowDecoder& decoder, const uint8_t* row, uint8_t* rgb) {
     const uint32_t width = decoder.width;
     switch (decoder.kind) {
         case PixelKind::Indexed:
-            if (decoder.bits == 8) {
-                for (uint32_t x = 0; x < width; ++x, rgb += 3)
-                    std::copy_n(decoder.colours[row[x]].data(), 3, rgb);
-            } else {
-                for (uint32_t x = 0; x < width; ++x, rgb += 3)
-                    std::copy_n(decoder.colours[IndexAt(row, x, decoder.bits)].data(), 3, rgb);
+            // Three stores a pixel: a copy of 3 bytes becomes a call.
+            for (uint32_t x = 0; x < width; ++x, rgb += 3) {
+                const std::array<uint8_t, 3>& colour =
+                    decoder.colours[decoder.bits == 8 ? row[x] : IndexAt(row, x, decoder.bits)];
+                rgb[0] = colour[0];
+                rgb[1] = colour[1];
+                rgb[2] = colour[2];
             }
             break;
         case PixelKind::Bgr:

@@ -5,3 +5,7 @@
 
 // Prints "bmptool: NAME: WHY" and a newline to stderr.
 void Refuse(const std::string& name, const std::string& why);
+
+// While into is set (per thread), refusal lines are appended to it instead
+// of printed, for a batch job whose report waits for the jobs before it.
+void HoldRefusals(std::string* into);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "tools/bmptool/batch.h"
 #include "tools/bmptool/copy_stream.h"
 #include "tools/bmptool/format_catalogue.h"
 #include "tools/bmptool/output_guard.h"
@@ -166,22 +167,18 @@ int RunFromPnm(const LoadedDriver& driver, const OutputJobs& jobs, const FromPnm
                "the presets of \"" + entry->name + "\" give no tag " + std::to_string(missing));
         return 1;
     }
-    int exitStatus = 0;
-    for (const auto& [name, path] : jobs) {
-        if (Interrupted()) break;
-        if (!ConvertOrRefuse(driver, name, path, chosen, options.dpi)) exitStatus = 1;
-    }
-    return Interrupted() ? kInterruptedExit : exitStatus;
+    const bool ok = RunBatch(jobs.size(), [&](size_t i) {
+        return ConvertOrRefuse(driver, jobs[i].first, jobs[i].second, chosen, options.dpi);
+    });
+    return Interrupted() ? kInterruptedExit : ok ? 0 : 1;
 }
 
 int RunCopy(const LoadedDriver& driver, const OutputJobs& jobs) {
-    int exitStatus = 0;
-    for (const auto& [name, path] : jobs) {
-        if (Interrupted()) break;
-        if (!WriteGuarded(name, path, [&](const std::string& written) {
-                return CopyDocument(driver, name, path, written);
-            }))
-            exitStatus = 1;
-    }
-    return Interrupted() ? kInterruptedExit : exitStatus;
+    const bool ok = RunBatch(jobs.size(), [&](size_t i) {
+        const auto& [name, path] = jobs[i];
+        return WriteGuarded(name, path, [&](const std::string& written) {
+            return CopyDocument(driver, name, path, written);
+        });
+    });
+    return Interrupted() ? kInterruptedExit : ok ? 0 : 1;
 }

@@ -1,0 +1,103 @@
+#!/usr/bin/python3
+"""scripts/bmptool, the README's main command, beside bmptool.exe itself: a
+list of 3,000 absolute paths (past Wine's 32 K command line) reaches the
+program whole and in order through a response file; @FILE given to the
+program directly stands for its lines; and a SIGTERM to the script stops a
+batch as Ctrl-C does (exit 130, no temporary left, no target half written).
+
+Usage: wrapper.py BMPTOOL_EXE CORPUS_DIR SOURCE_DIR BUILD_DIR
+"""
+import glob
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # keep the source folder free of __pycache__
+import bmptool_run  # noqa: E402
+
+GOOD = "g/pal8.bmp"
+
+
+def script(source, build, args, cwd):
+    env = dict(os.environ, LC_ALL="C.UTF-8", KELBMP_BUILD_DIR=build)
+    done = subprocess.run([os.path.join(source, "scripts", "bmptool"), *args], cwd=cwd, env=env,
+                          stdin=subprocess.DEVNULL, capture_output=True)
+    return done.returncode, done.stdout.decode("utf-8", "replace"), done.stderr.decode()
+
+
+def check_long_list(source, build, corpus, scratch, failures):
+    folder = os.path.join(scratch, "a folder with a long name for every one of its pages")
+    os.mkdir(folder)
+    names = [os.path.join(folder, f"page {i:04} ü.bmp") for i in range(3000)]
+    for name in names:
+        shutil.copy(os.path.join(corpus, GOOD), name)
+    status, out, err = script(source, build, ["info", *names], scratch)
+    described = [line for line in out.splitlines() if line.startswith("Z:")]
+    expected = [bmptool_run.windows_path(name) for name in names]
+    if status != 0 or described != expected:
+        failures.append(f"long list: exit status {status}, {len(described)} descriptions "
+                        f"in {'the' if described == expected else 'another'} order ({err[-200:]})")
+
+
+def check_response_file(exe, corpus, scratch, failures):
+    listing = os.path.join(scratch, "names.txt")
+    with open(listing, "w", encoding="utf-8", newline="") as f:
+        f.write(f"info\r\n{GOOD}\n\ng/rgb24.bmp\n")
+    status, out, _ = bmptool_run.run(exe, ["@" + bmptool_run.windows_path(listing)], corpus)
+    if status != 0 or [n for n in out.splitlines() if n.endswith(".bmp")] != [GOOD, "g/rgb24.bmp"]:
+        failures.append(f"response file: exit status {status}, output {out[:200]!r}")
+    status, _, _ = bmptool_run.run(exe, ["@no-such-list.txt"], corpus)
+    if status != 2:
+        failures.append(f"missing response file: exit status {status}, expected 2")
+
+
+def check_sigterm(source, build, scratch, failures):
+    folder = os.path.join(scratch, "terminated")
+    os.mkdir(folder)
+    width = height = 2000
+    stride = width * 3
+    page = (b"BM" + struct.pack("<IHHI", 54 + stride * height, 0, 0, 54) +
+            struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, stride * height, 0, 0, 0, 0) +
+            bytes(stride * height))
+    names = [f"p{i:02}.bmp" for i in range(24)]
+    for name in names:
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(page)
+    env = dict(os.environ, LC_ALL="C.UTF-8", KELBMP_BUILD_DIR=build)
+    process = subprocess.Popen([os.path.join(source, "scripts", "bmptool"), "topnm", "--outdir",
+                                "out", *names], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 60
+    first = os.path.join(folder, "out", "p00.ppm")
+    while not os.path.exists(first) and process.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.01)
+    process.send_signal(signal.SIGTERM)
+    status = process.wait()
+    made = sorted(os.listdir(os.path.join(folder, "out")))
+    size = len(b"P6\n2000 2000\n255\n") + width * height * 3
+    if status != 130 or not made or len(made) == len(names):
+        failures.append(f"SIGTERM: exit status {status}, {len(made)} of {len(names)} outputs")
+    if glob.glob(os.path.join(folder, "**", "*.part"), recursive=True):
+        failures.append("SIGTERM: a temporary is left")
+    if any(os.path.getsize(os.path.join(folder, "out", m)) != size for m in made):
+        failures.append("SIGTERM: an output is not complete")
+
+
+def main():
+    exe, corpus, source, build = sys.argv[1:5]
+    failures = []
+    with tempfile.TemporaryDirectory() as scratch:
+        check_long_list(source, build, corpus, scratch, failures)
+        check_response_file(exe, corpus, scratch, failures)
+        check_sigterm(source, build, scratch, failures)
+    print("\n".join(failures or ["the wrapper passes every name and every signal on"]))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
