@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <atomic>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <thread>
 #include <vector>
 
 #include "support/document_fixture.h"
@@ -129,6 +131,7 @@ uint32_t LiveHandles() {
 // The test library pins itself, so that the module stays loaded whatever
 // the driver does: the driver's own references are counted instead.
 struct Watch {
+    DWORD loadDelay = 0;            // milliseconds each load of the library waits
     uint32_t internetLoads = 0;     // LoadLibraryW("WININET") calls
     uint32_t internetModules = 0;   // those that gave a module
     uint32_t internetFrees = 0;     // FreeLibrary calls on that module
@@ -140,7 +143,10 @@ Watch watch;
 
 HMODULE WINAPI WatchedLoad(LPCWSTR name) {
     const bool internet = lstrcmpiW(name, L"WININET") == 0;
-    if (internet) ++watch.internetLoads;
+    if (internet) {
+        InterlockedIncrement(reinterpret_cast<volatile LONG*>(&watch.internetLoads));
+        if (watch.loadDelay) Sleep(watch.loadDelay);
+    }
     HMODULE module = watch.load(name);
     if (internet && module) {
         ++watch.internetModules;
@@ -670,12 +676,36 @@ INSTANTIATE_TEST_SUITE_P(Reading, InternetCallFaults, testing::ValuesIn(kCallFau
 
 // No internet library at all: the first URL tries to load it, and from then
 // on URLs are opened as local names without another try.
+// The first URLs come from eight threads at once, their loads slowed so that
+// they meet: the flag is set without a lock, so each may try the library
+// once, but every one ends as the failed local open it is, and no later URL
+// tries again.
 TEST(UrlLibrary, OneFailedLoadIsTheLast) {
     ONLY_WITH("absent");
+    World();
+    Driver();
+    watch.loadDelay = 30;
+    constexpr int kThreads = 8;
+    std::vector<int32_t> opened(kThreads, 0);
+    std::atomic<int> waiting{kThreads};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            waiting.fetch_sub(1);
+            while (waiting.load() > 0) {
+            }
+            opened[i] = Io().open(L"http://nowhere/first.bmp", 0, 0, nullptr, 0);
+        });
+    for (std::thread& thread : threads) thread.join();
+    watch.loadDelay = 0;
+    for (int i = 0; i < kThreads; ++i) EXPECT_EQ(opened[i], ERR_CANNOT_OPEN) << "thread " << i;
+    const uint32_t loads = watch.internetLoads;
+    EXPECT_GE(loads, 1u);
+    EXPECT_LE(loads, static_cast<uint32_t>(kThreads));
     EXPECT_EQ(OpenUrl(L"http://nowhere/a.bmp"), ERR_CANNOT_OPEN);
     EXPECT_EQ(OpenUrl(L"https://nowhere/a.bmp"), ERR_CANNOT_OPEN);
     EXPECT_EQ(OpenUrl(L"a.bmp", L"http://nowhere/"), ERR_CANNOT_OPEN);
-    EXPECT_EQ(watch.internetLoads, 1u);
+    EXPECT_EQ(watch.internetLoads, loads) << "not tried again";
 }
 
 // A library without InternetCombineUrlW combines nothing, so no name is a
