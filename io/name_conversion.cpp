@@ -13,21 +13,31 @@
 #include "io/memory.h"
 
 
+namespace {
+
+// No best fit: a character without an ANSI form becomes the default
+// character, never a look-alike ("a" for "\u0101") that would name another
+// file.
+constexpr DWORD kNarrowFlags = WC_NO_BEST_FIT_CHARS;
+
+}  // namespace
+
 char* WideToNarrow(const wchar_t* text) {
     const int units = lstrlenW(text) + 1;  // the NUL is converted too
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, text ? text : L"", units, nullptr, 0,
-                                          nullptr, nullptr);
+    const wchar_t* source = text ? text : L"";
+    const int bytes =
+        WideCharToMultiByte(CP_ACP, kNarrowFlags, source, units, nullptr, 0, nullptr, nullptr);
     char* converted = static_cast<char*>(AllocConvertedBlock(static_cast<uint32_t>(bytes)));
     if (converted)
-        WideCharToMultiByte(CP_ACP, 0, text ? text : L"", units, converted, bytes, nullptr,
-                            nullptr);
+        WideCharToMultiByte(CP_ACP, kNarrowFlags, source, units, converted, bytes, nullptr, nullptr);
     return converted;
 }
 
 wchar_t* NarrowToWide(const char* text) {
     const int bytes = lstrlenA(text) + 1;
     const int units = MultiByteToWideChar(CP_ACP, 0, text ? text : "", bytes, nullptr, 0);
-    wchar_t* converted = static_cast<wchar_t*>(AllocConvertedBlock(static_cast<uint32_t>(units * sizeof(wchar_t))));
+    wchar_t* converted = static_cast<wchar_t*>(
+        AllocConvertedBlock(static_cast<uint32_t>(units * sizeof(wchar_t))));
     if (converted) MultiByteToWideChar(CP_ACP, 0, text ? text : "", bytes, converted, units);
     return converted;
 }

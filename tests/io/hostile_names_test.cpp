@@ -280,6 +280,9 @@ TEST_P(UnconvertibleNames, NeverOpenAnotherFile) {
 
 INSTANTIATE_TEST_SUITE_P(Units, UnconvertibleNames,
                          testing::Values(AnsiCase{"greek_delta", L"\u0394"},
+                                         // The system would fit it to "a": a file of that
+                                         // name must still not open.
+                                         AnsiCase{"a_macron_best_fit", L"\u0101"},
                                          AnsiCase{"cjk", L"\u6587\u5b57"},
                                          AnsiCase{"supplementary_pair", L"\U0001F600"}),
                          [](const auto& info) { return std::string(info.param.name); });
