@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "support/process_state.h"
 #include "support/document_fixture.h"
 #include "support/named_rows.h"
 #include "support/temp_dir.h"
@@ -205,12 +206,6 @@ const CycleCase kCycles[] = {
     {"write_driver", WriteCycle, "KELBMP.dll"},
     {"write_tag_library", WriteCycle, "keltiffn.dll"},
 };
-
-DWORD HandleCount() {
-    DWORD count = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &count);
-    return count;
-}
 
 class AllocationFailures : public testing::TestWithParam<CycleCase> {};
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/process_state.h"
 #include "driver/document_host.h"
 
 namespace {
@@ -27,12 +28,6 @@ SIZE_T PagefileUsage() {
     PROCESS_MEMORY_COUNTERS counters{};
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
     return counters.PagefileUsage;
-}
-
-DWORD HandleCount() {
-    DWORD count = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &count);
-    return count;
 }
 
 class Cycles : public testing::TestWithParam<CycleCase> {};

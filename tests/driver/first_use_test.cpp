@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/process_state.h"
 #include "support/document_fixture.h"
 #include "support/import_patch.h"
 #include "support/temp_dir.h"
@@ -20,21 +21,6 @@ namespace {
 
 constexpr int kThreads = 8;
 constexpr DWORD kSlowMilliseconds = 30;
-
-// Runs body on kThreads threads that start together.
-template <typename Body>
-void RunTogether(Body body) {
-    std::atomic<int> waiting{kThreads};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back([&, i] {
-            waiting.fetch_sub(1);
-            while (waiting.load() > 0) {
-            }
-            body(i);
-        });
-    for (std::thread& thread : threads) thread.join();
-}
 
 decltype(&GetProcAddress) realLookup = nullptr;
 FARPROC WINAPI SlowLookup(HMODULE module, LPCSTR name) {
@@ -65,7 +51,7 @@ TEST(FirstUse, EveryThreadReadsAUtf16NameAtTheFirstLookUp) {
     const std::wstring path = dir.File(L"caf\u00e9.bmp");
     ASSERT_TRUE(WriteWholeFile(path, BmpImage{}.Bytes()));
     std::vector<int32_t> opened(kThreads, 1);
-    RunTogether([&](int i) {
+    RunTogether(kThreads, [&](int i) {
         KeltList options = nullptr;
         KeltListCreate(&options);
         AddWideName(options, path);
@@ -90,7 +76,7 @@ TEST(FirstUse, EveryThreadFindsTheVersionAtTheFirstCatalogueCall) {
     ASSERT_NE(PatchImport(driver.module, "MessageBoxA", reinterpret_cast<void*>(&CountWarning)),
               nullptr);
     std::vector<uint16_t> counts(kThreads, 0);
-    RunTogether([&](int i) { driver.GetFormatCount()(0, 0, &counts[i]); });
+    RunTogether(kThreads, [&](int i) { driver.GetFormatCount()(0, 0, &counts[i]); });
     EXPECT_EQ(warnings.load(), 0) << "the tag library is recent enough";
     for (int i = 0; i < kThreads; ++i) EXPECT_EQ(counts[i], 10u) << "thread " << i;
 }

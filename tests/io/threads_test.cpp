@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/process_state.h"
 #include "host/kelramn/kelramn.h"
 #include "support/document_fixture.h"
 #include "support/temp_dir.h"
@@ -73,22 +74,6 @@ int32_t WriteDocument(const LoadedDriver& driver, const std::wstring& name, uint
     return status;
 }
 
-DWORD HandleCount() {
-    DWORD count = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &count);
-    return count;
-}
-
-uint32_t InternetHandlesOpen() {
-    HMODULE library = LoadLibraryW(L"wininet");
-    const auto live = library ? reinterpret_cast<uint32_t(__stdcall*)()>(
-                                    GetProcAddress(library, "TestInetLiveHandles"))
-                              : nullptr;
-    const uint32_t count = live ? live() : 0xFFFFFFFF;
-    if (library) FreeLibrary(library);
-    return count;
-}
-
 TEST(Threads, EachReadsAndWritesItsOwnDocumentsAsOneThreadAloneWould) {
     LoadedDriver driver;
     TempDir dir;
@@ -129,28 +114,21 @@ TEST(Threads, EachReadsAndWritesItsOwnDocumentsAsOneThreadAloneWould) {
     const std::string rows(3 * 8 * 2, '\x5A');  // two rows of 8 pixels, padding included
     const DWORD handles = HandleCount();
 
-    std::atomic<int> waiting{kThreads};
     std::vector<int> wrong(kThreads, 0);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            waiting.fetch_sub(1);
-            while (waiting.load() > 0) {
+    RunTogether(kThreads, [&](int t) {
+        const std::wstring written[2] = {dir.File(L"out" + std::to_wstring(t) + L".bmp"),
+                                         L"mem:threads/out" + std::to_wstring(t)};
+        for (int d = 0; d < kDocumentsPerThread; ++d) {
+            const int kind = d % 3;
+            if (!(ReadDocument(driver, names[kind][t]) == expected[t])) ++wrong[t];
+            if (d % 8 == 0) {
+                const std::wstring& target = written[d / 8 % 2];
+                if (WriteDocument(driver, target, 8, 2, rows) != 0 ||
+                    ReadDocument(driver, target).bytes != rows)
+                    ++wrong[t];
             }
-            const std::wstring written[2] = {dir.File(L"out" + std::to_wstring(t) + L".bmp"),
-                                             L"mem:threads/out" + std::to_wstring(t)};
-            for (int d = 0; d < kDocumentsPerThread; ++d) {
-                const int kind = d % 3;
-                if (!(ReadDocument(driver, names[kind][t]) == expected[t])) ++wrong[t];
-                if (d % 8 == 0) {
-                    const std::wstring& target = written[d / 8 % 2];
-                    if (WriteDocument(driver, target, 8, 2, rows) != 0 ||
-                        ReadDocument(driver, target).bytes != rows)
-                        ++wrong[t];
-                }
-            }
-        });
-    for (std::thread& thread : threads) thread.join();
+        }
+    });
 
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
     EXPECT_EQ(HandleCount(), handles) << "a stream stayed open";

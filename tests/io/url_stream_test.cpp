@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/process_state.h"
 #include "support/document_fixture.h"
 #include "support/import_patch.h"
 #include "support/temp_dir.h"
@@ -110,19 +111,6 @@ struct InternetWorld {
 InternetWorld& World() {
     static InternetWorld world;
     return world;
-}
-
-// Session and URL handles of the library still open in this process; the
-// library is loaded for the question and let go again, so that the driver's
-// own references are what keeps it loaded.
-uint32_t LiveHandles() {
-    HMODULE library = LoadLibraryW(L"wininet");
-    if (!library) return 0xFFFFFFFF;
-    const auto live = reinterpret_cast<uint32_t(__stdcall*)()>(
-        GetProcAddress(library, "TestInetLiveHandles"));
-    const uint32_t count = live ? live() : 0xFFFFFFFE;
-    FreeLibrary(library);
-    return count;
 }
 
 // ---------------------------------------------------------------------------
@@ -225,7 +213,7 @@ TEST(UrlNames, ThePrefixesInAnyCaseOpenTheirResource) {
         EXPECT_EQ(ReadAll(stream), bytes) << ToUtf8(url);
         EXPECT_EQ(Io().close(stream), 0);
     }
-    EXPECT_EQ(LiveHandles(), 0u);
+    EXPECT_EQ(InternetHandlesOpen(), 0u);
 }
 
 TEST(UrlNames, AFileNameIsNoUrlAndLoadsNoLibrary) {
@@ -273,7 +261,7 @@ TEST(UrlNames, ABaseThatMakesNoUrlLeavesTheNameALocalFile) {
     ASSERT_GT(stream, 0);
     EXPECT_EQ(ReadAll(stream), "plain file");
     EXPECT_EQ(Io().close(stream), 0);
-    EXPECT_EQ(LiveHandles(), 0u);
+    EXPECT_EQ(InternetHandlesOpen(), 0u);
 }
 
 // The record's name holds 259 units: a longer combined URL is refused before
@@ -293,7 +281,7 @@ TEST(UrlNames, ACombinedUrlTooLongForTheRecordIsRefused) {
     EXPECT_EQ(OpenUrl(tooLong), ERR_CANNOT_OPEN);
     EXPECT_EQ(World().Calls("InternetCombineUrlW").size(), 1u);
     EXPECT_TRUE(World().Calls("InternetOpenW").empty()) << "refused before any session";
-    EXPECT_EQ(LiveHandles(), 0u);
+    EXPECT_EQ(InternetHandlesOpen(), 0u);
 }
 
 // Whole URLs, and relative names with a base, whose combination is 258 to
@@ -326,7 +314,7 @@ TEST_P(LongUrls, AreAskedWholeOrRefusedBeforeAnySession) {
         EXPECT_TRUE(opened.empty());
         EXPECT_TRUE(World().Calls("InternetOpenW").empty());
     }
-    EXPECT_EQ(LiveHandles(), 0u);
+    EXPECT_EQ(InternetHandlesOpen(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, LongUrls,
@@ -413,7 +401,7 @@ TEST(UrlStreams, AResourceIsDownloadedOnceThenReadOfflineFromTheCache) {
     EXPECT_EQ(Io().seek(again, 69990, 0), 69990);
     EXPECT_EQ(ReadAll(again), bytes.substr(69990));
     EXPECT_EQ(Io().close(again), 0);
-    EXPECT_EQ(LiveHandles(), 0u);
+    EXPECT_EQ(InternetHandlesOpen(), 0u);
 }
 
 // A download that stops half-way leaves nothing in the cache: the open
@@ -425,7 +413,7 @@ TEST(UrlStreams, AHalfDownloadIsNeverTakenForTheResource) {
     SetEnvironmentVariableW(L"KELBMP_INET_FAIL_READ_AFTER", L"1");
     EXPECT_EQ(OpenUrl(L"https://half/x.bin"), ERR_CANNOT_OPEN);
     SetEnvironmentVariableW(L"KELBMP_INET_FAIL_READ_AFTER", nullptr);
-    EXPECT_EQ(LiveHandles(), 0u);
+    EXPECT_EQ(InternetHandlesOpen(), 0u);
     const int32_t stream = OpenUrl(L"https://half/x.bin");
     ASSERT_GT(stream, 0);
     EXPECT_EQ(ReadAll(stream), bytes);
@@ -461,7 +449,7 @@ TEST_P(UrlKnobs, AFailedStepEndsTheOpenCleanly) {
     const std::wstring name = c.base ? leaf : L"http://knobs/" + leaf;
     EXPECT_EQ(OpenUrl(name, c.base), ERR_CANNOT_OPEN);
     SetEnvironmentVariableW(c.variable, nullptr);
-    EXPECT_EQ(LiveHandles(), 0u);
+    EXPECT_EQ(InternetHandlesOpen(), 0u);
     EXPECT_TRUE(DriverHoldsNoInternetLibrary()) << "the stream's library reference is gone";
 }
 
@@ -566,7 +554,7 @@ TEST(FtpPositions, AStreamWhoseReopenFailedKeepsFailing) {
     EXPECT_EQ(Io().seek(stream, 5, 0), -1);
     EXPECT_EQ(Io().write(stream, "z", 1), ERR_ACCESS_DENIED);
     EXPECT_EQ(Io().close(stream), 0);
-    EXPECT_EQ(LiveHandles(), 0u);
+    EXPECT_EQ(InternetHandlesOpen(), 0u);
 }
 
 // ---------------------------------------------------------------------------
@@ -661,7 +649,7 @@ TEST_P(InternetCallFaults, EndWithAListedStatusAndLeaveNothingOpen) {
                 EXPECT_EQ(run.bytes, pixels);
             }
         }
-        EXPECT_EQ(LiveHandles(), 0u);
+        EXPECT_EQ(InternetHandlesOpen(), 0u);
         EXPECT_TRUE(DriverHoldsNoInternetLibrary());
         if (!injected || HasFatalFailure()) break;
     }
@@ -687,16 +675,9 @@ TEST(UrlLibrary, OneFailedLoadIsTheLast) {
     watch.loadDelay = 30;
     constexpr int kThreads = 8;
     std::vector<int32_t> opened(kThreads, 0);
-    std::atomic<int> waiting{kThreads};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back([&, i] {
-            waiting.fetch_sub(1);
-            while (waiting.load() > 0) {
-            }
-            opened[i] = Io().open(L"http://nowhere/first.bmp", 0, 0, nullptr, 0);
-        });
-    for (std::thread& thread : threads) thread.join();
+    RunTogether(kThreads, [&](int i) {
+        opened[i] = Io().open(L"http://nowhere/first.bmp", 0, 0, nullptr, 0);
+    });
     watch.loadDelay = 0;
     for (int i = 0; i < kThreads; ++i) EXPECT_EQ(opened[i], ERR_CANNOT_OPEN) << "thread " << i;
     const uint32_t loads = watch.internetLoads;
@@ -714,7 +695,7 @@ TEST(UrlLibrary, AMissingFunctionEndsTheOpenAsALocalOne) {
     if (UrlCase() != "no_combine" && UrlCase() != "no_read") GTEST_SKIP();
     World().Serve(L"http", L"missing", L"a.bin", "x");
     EXPECT_EQ(OpenUrl(L"http://missing/a.bin"), ERR_CANNOT_OPEN);
-    EXPECT_EQ(LiveHandles(), 0u);
+    EXPECT_EQ(InternetHandlesOpen(), 0u);
     EXPECT_TRUE(DriverHoldsNoInternetLibrary());
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/kelramn/kelramn.h"
+#include "support/process_state.h"
 #include "support/temp_dir.h"
 
 enum class Storage { File, Memory, Http, Https, Ftp };
@@ -126,13 +127,7 @@ inline bool NobodyHoldsStored(Storage storage, const std::wstring& name) {
         return true;
     }
     if (storage != Storage::Memory) {
-        HMODULE library = LoadLibraryW(L"wininet");
-        const auto live = library ? reinterpret_cast<uint32_t(__stdcall*)()>(
-                                        GetProcAddress(library, "TestInetLiveHandles"))
-                                  : nullptr;
-        const bool none = live && live() == 0;
-        if (library) FreeLibrary(library);
-        return none;
+        return InternetHandlesOpen() == 0;
     }
     const std::string bytes = StoredBytes(storage, name);
     if (KelRamRemoveBlock(name.c_str()) != 0) return false;
