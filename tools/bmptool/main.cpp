@@ -16,6 +16,7 @@
 
 #include "tools/bmptool/batch.h"
 #include "tools/bmptool/commands.h"
+#include "tools/bmptool/document_table.h"
 #include "tools/bmptool/output_guard.h"
 #include "tools/bmptool/output_path.h"
 #include "tools/bmptool/page_reader.h"
@@ -177,6 +178,7 @@ int wmain(int argc, wchar_t** wargv) {
         return 1;
     }
     const LoadedDriver& driver = *loaded;
+    PrepareDocumentTable(driver);
     int status;
     if (info->parsed())
         status = RunInfo(driver, infoNames, json);

@@ -1,12 +1,14 @@
-// Temporaries beside their targets, the letter-case check of a target, and
-// the interruption flag. Temporaries are named after the process and a
-// counter, so two bmptool runs (or two outputs of one) never share one.
+// Temporaries beside their targets (in the temporary folder bmptool keeps in
+// the target's folder), the letter-case check of a target, and the
+// interruption flag. Temporaries are named after the process and a counter,
+// so two bmptool runs (or two outputs of one) never share one.
 #include "tools/bmptool/output_guard.h"
 
 #include <windows.h>
 
 #include <atomic>
 
+#include "tools/bmptool/output_folders.h"
 #include "tools/bmptool/standard_names.h"
 #include "tools/hostkit/text_conversion.h"
 
@@ -35,9 +37,9 @@ bool IsDirectName(const std::string& name) {
                                                     L"mem:", 4, TRUE) == CSTR_EQUAL;
 }
 
-size_t LastComponentStart(const std::wstring& path) {
-    const size_t cut = path.find_last_of(L"/\\:");
-    return cut == std::wstring::npos ? 0 : cut + 1;
+size_t LastComponentStart(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\:");
+    return cut == std::string::npos ? 0 : cut + 1;
 }
 
 }  // namespace
@@ -49,17 +51,15 @@ bool Interrupted() { return interrupted; }
 std::string BeginOutput(const std::string& target, PendingOutput& pending) {
     pending.target = pending.temporary = target;
     if (IsDirectName(target)) return "";
-    const std::wstring wide = ToUtf16(target);
-    const std::wstring given = wide.substr(LastComponentStart(wide));
-    WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW(wide.c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        FindClose(search);
-        if (given != found.cFileName)
-            return "an existing file is named " + ToUtf8(found.cFileName) +
-                   ", which differs only in letter case; it is not replaced";
-    }
-    pending.temporary = target + ".bmptool-" + std::to_string(GetCurrentProcessId()) + "-" +
+    const size_t cut = LastComponentStart(target);
+    pending.folder = target.substr(0, cut);
+    pending.name = target.substr(cut);
+    if (const std::string other = NameDifferingInCase(pending.folder, pending.name);
+        !other.empty())
+        return "an existing file is named " + other +
+               ", which differs only in letter case; it is not replaced";
+    pending.temporary = TemporaryFolderIn(pending.folder) + pending.name + ".bmptool-" +
+                        std::to_string(GetCurrentProcessId()) + "-" +
                         std::to_string(++temporaryCount) + ".part";
     return "";
 }
@@ -67,8 +67,10 @@ std::string BeginOutput(const std::string& target, PendingOutput& pending) {
 bool FinishOutput(const PendingOutput& pending) {
     if (pending.temporary == pending.target) return true;
     if (MoveFileExW(ToUtf16(pending.temporary).c_str(), ToUtf16(pending.target).c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        NoteOutputName(pending.folder, pending.name);
         return true;
+    }
     AbandonOutput(pending);
     return false;
 }

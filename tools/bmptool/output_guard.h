@@ -1,5 +1,6 @@
 // Outputs that replace their target only once complete: each is written
-// under a temporary name beside its target and moved over it at the end, so
+// under a temporary name in the target's folder (in a folder for
+// temporaries inside it, output_folders.h) and moved over it at the end, so
 // a failure or an interruption leaves the target as it was. Also owns
 // bmptool's interruption: Ctrl-C (or Ctrl-Break, or the console closing)
 // only raises a flag, and the writing stops at its next piece.
@@ -24,6 +25,8 @@ struct PendingOutput {
     std::string target;     // the name the user gave
     std::string temporary;  // where the bytes go until complete; the target
                             // itself for standard output and "mem:" blocks
+    std::string folder;     // target's folder as given ("" or ending in a separator)
+    std::string name;       // target's last component
 };
 
 // Names the temporary of target and checks that target may be replaced.

@@ -3,6 +3,7 @@
 #include "tools/bmptool/page_reader.h"
 
 #include "host/keltiffn/keltiffn.h"
+#include "tools/bmptool/document_table.h"
 #include "tools/hostkit/option_list.h"
 #include "tools/hostkit/page_reading.h"
 
@@ -70,7 +71,9 @@ PageReading ReadPageTo(const LoadedDriver& driver, const std::wstring& name, con
         KeltListFree(options);
         return reading;
     }
-    if (int32_t status = driver.DocOpen()(instance)) {
+    if (int32_t status = UseDocumentTable(driver, instance)) {
+        fail("KelBmpSetIOFnsW", status);
+    } else if (int32_t status = driver.DocOpen()(instance)) {
         fail("KelBmpDocOpen", status);
     } else {
         reading.pageCount = driver.DocPageCount()(instance);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/keltiffn/keltiffn.h"
+#include "tools/bmptool/document_table.h"
 #include "tools/bmptool/output_guard.h"
 #include "tools/hostkit/option_list.h"
 
@@ -48,7 +49,7 @@ bool Fail(PageWrite& w, std::string step, int32_t status) {
 }
 
 // Removes the document name that was created but not finished, through the
-// instance's own I/O table (bmptool installs none, so the driver's wide one):
+// instance's own I/O table (bmptool's buffered one over the driver's wide one):
 // the name is the table's to resolve, and need not be a local file.
 void RemoveUnfinished(const LoadedDriver& driver, DriverInstance* instance,
                       const std::wstring& name) {
@@ -68,6 +69,8 @@ bool BeginPageWrite(const LoadedDriver& driver, const std::wstring& name, const 
         w.instance = nullptr;
         return Fail(w, "KelBmpNew2", status);
     }
+    if (int32_t status = UseDocumentTable(driver, w.instance))
+        return Fail(w, "KelBmpSetIOFnsW", status);
     if (int32_t status = driver.DocOpen()(w.instance)) return Fail(w, "KelBmpDocOpen", status);
     w.docOpen = true;
     if (int32_t status = driver.PageOpen()(w.instance, &w.record, 0, KELBMP_PAGE_WRITE)) {

@@ -1,0 +1,12 @@
+// The I/O function table bmptool hands every driver instance: the driver's
+// built-in wide table under a buffering one (tools/hostkit/buffered_io.h),
+// so that a small page costs a few system calls rather than hundreds.
+#pragma once
+
+#include "tools/hostkit/loaded_driver.h"
+
+// Takes the driver's built-in table once, before any document is opened.
+void PrepareDocumentTable(const LoadedDriver& driver);
+
+// Hands instance the table; 0 or the driver's status.
+int32_t UseDocumentTable(const LoadedDriver& driver, DriverInstance* instance);
