@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """bmptool's memory does not grow with the page: info, raw, topnm and copy of a
 large page (generated here) peak within a few MB of the same commands on a
-small page, as does topnm of a 60-byte run-length header of 8192 x 8192
+small page, as do a copy of a large top-down page and one from standard
+input to standard output, and topnm of a 60-byte run-length header of 8192 x 8192
 pixels, and a 9500 x 9500 24-bit page converts whole and right. Also
 that the program is marked large-address-aware.
 
@@ -17,21 +18,25 @@ import sys
 import tempfile
 
 GROWTH_LIMIT_KB = 8 * 1024
-MEASURE = ("import resource, subprocess, sys; "
-           "status = subprocess.run(sys.argv[1:], stdin=subprocess.DEVNULL, "
-           "stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode; "
+MEASURE = ("import os, resource, subprocess, sys; "
+           "given = os.environ.get('MEASURE_IN'), os.environ.get('MEASURE_OUT'); "
+           "status = subprocess.run(sys.argv[1:], "
+           "stdin=open(given[0], 'rb') if given[0] else subprocess.DEVNULL, "
+           "stdout=open(given[1], 'wb') if given[1] else subprocess.DEVNULL, "
+           "stderr=subprocess.DEVNULL).returncode; "
            "print(status, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)")
 
 
-def write_bmp(path, width, height, bits):
-    """A bottom-up BMP whose file row y is all byte y % 251 (8 bits: a grey
-    table, so index i is grey i)."""
+def write_bmp(path, width, height, bits, top_down=False):
+    """A bottom-up BMP (or top_down) whose file row y is all byte y % 251 (8
+    bits: a grey table, so index i is grey i)."""
     stride = (width * bits // 8 + 3) & ~3
     table = b"".join(bytes([i, i, i, 0]) for i in range(256)) if bits == 8 else b""
     offset = 54 + len(table)
     with open(path, "wb") as f:
         f.write(b"BM" + struct.pack("<IHHI", offset + stride * height, 0, 0, offset))
-        f.write(struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, stride * height,
+        f.write(struct.pack("<IiiHHIIiiII", 40, width, -height if top_down else height, 1, bits,
+                            0, stride * height,
                             2835, 2835, len(table) // 4, 0) + table)
         for y in range(height):
             f.write(bytes([y % 251]) * stride)
@@ -42,9 +47,10 @@ def read_all(path):
         return f.read()
 
 
-def peak(exe, args, cwd):
-    """(exit status, peak resident kB) of bmptool with args."""
-    env = dict(os.environ, LC_ALL="C.UTF-8")
+def peak(exe, args, cwd, stdin=None, stdout=None):
+    """(exit status, peak resident kB) of bmptool with args, standard input
+    and output from and to the files named, if any."""
+    env = dict(os.environ, LC_ALL="C.UTF-8", MEASURE_IN=stdin or "", MEASURE_OUT=stdout or "")
     out = subprocess.run([sys.executable, "-c", MEASURE, "wine", exe, *args], cwd=cwd, env=env,
                          capture_output=True, text=True).stdout.split()
     return int(out[0]), int(out[1])
@@ -96,6 +102,26 @@ def main():
                     if status != 0 or read_all(os.path.join(scratch, "copy.raw")) != f.read():
                         failures.append("copy of the large page: other pixel bytes")
                 os.remove(os.path.join(scratch, "copy.raw"))
+        # Copies whose rows or document must wait somewhere: a top-down
+        # page (its rows are turned), and a copy from standard input to
+        # standard output. Both give the bottom-up rows of large.bmp.
+        write_bmp(os.path.join(scratch, "top.bmp"), 6000, 6000, 8, top_down=True)
+        with open(os.path.join(scratch, "large.bmp"), "rb") as f:
+            f.seek(54 + 1024)
+            rows = f.read()
+        # Rows are all one byte, so turning the row order turns the bytes.
+        for what, args, given, expected in (
+                ("a top-down page", ["copy", "top.bmp", "out.bin"], (None, None), rows[::-1]),
+                ("standard input to standard output", ["copy", "-", "-"],
+                 (os.path.join(scratch, "large.bmp"), os.path.join(scratch, "out.bin")), rows)):
+            status, kb = peak(exe, args, scratch, *given)
+            if status != 0 or kb - measured[0][1] > GROWTH_LIMIT_KB:
+                failures.append(f"copy of {what}: exit status {status}, peak {kb} kB against "
+                                f"{measured[0][1]} kB")
+                continue
+            status, _ = peak(exe, ["raw", "out.bin", "copy.raw"], scratch)
+            if status != 0 or read_all(os.path.join(scratch, "copy.raw")) != expected:
+                failures.append(f"copy of {what}: other pixel bytes")
         # A 60-byte run-length page of 8192 x 8192 pixels, a table of one
         # entry and an end of bitmap: all index 0.
         with open(os.path.join(scratch, "runs.bmp"), "wb") as f:

@@ -1,8 +1,10 @@
 // bmptool copy of one document: the page read and written at once, rows
 // passing from the driver's reads to its writes a few at a time, so a
 // bottom-up page (the writer's own row order) costs the same memory at any
-// size; its run-length data passes through as read. Top-down pages (whose
-// rows must be turned) and copies to standard output are held whole.
+// size; its run-length data passes through as read. The rows of a top-down
+// page are turned through a row spool file (spool_file.h), and a copy to
+// standard output is written to a spool file first, so every copy's memory
+// is bounded by its widest row, not by the picture.
 #pragma once
 
 #include <string>

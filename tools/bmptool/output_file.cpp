@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/bmptool/output_guard.h"
+#include "tools/bmptool/spool_file.h"
 #include "tools/bmptool/standard_names.h"
 #include "tools/hostkit/text_conversion.h"
 
@@ -36,13 +37,6 @@ bool FlushBuffer(OutputFile& out) {
     return written;
 }
 
-// A new file name in the temporary folder, or empty.
-std::wstring SpoolName() {
-    wchar_t folder[MAX_PATH + 1], name[MAX_PATH + 1];
-    if (!GetTempPathW(MAX_PATH + 1, folder) || !GetTempFileNameW(folder, L"bmt", 0, name)) return {};
-    return name;
-}
-
 bool CopySpool(OutputFile& out) {
     std::vector<uint8_t> piece(kBuffer);
     std::rewind(out.file);
@@ -63,7 +57,7 @@ bool OpenOutput(const std::string& path, bool positioned, OutputFile& out) {
         return true;
     }
     if (out.toStandardOutput) {
-        out.spool = SpoolName();
+        out.spool = NewSpoolName();
         if (out.spool.empty()) return false;
     }
     out.file = _wfopen(out.spool.empty() ? ToUtf16(path).c_str() : out.spool.c_str(),

@@ -1,69 +1,106 @@
-// Standard input and output as documents: through kelramn's host calls on
-// one side and the driver's "mem:" names on the other. Output is copied out
-// in pieces, so that even a large page costs no second copy of its bytes.
+// Standard input and output as documents: standard input read in pieces
+// into memory for kelramn's block, or on to a spool file once it outgrows
+// kHeldInput; standard output through a spool file.
 #include "tools/bmptool/standard_documents.h"
 
-#include <cstdint>
+#include <io.h>
+
+#include <cstdio>
 #include <vector>
 
 #include "host/kelramn/kelramn.h"
 #include "kelbmp_status.h"
+#include "tools/bmptool/spool_file.h"
 #include "tools/bmptool/standard_names.h"
-#include "tools/bmptool/whole_file.h"
 #include "tools/hostkit/text_conversion.h"
 
 namespace {
 
-constexpr uint32_t kCopyPiece = 64 * 1024;
+constexpr size_t kPiece = 1 << 20;
 
-// Puts all of standard input into the block; 0, or the failure in reading.
-int32_t PutStandardInput(PageReading& reading) {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile("-", bytes)) {
-        reading.failedStep = "standard input";
-        return reading.status = ERR_READ_FAILED;
-    }
-    // A vector of a 32-bit process holds less than 2 GiB, so the count fits.
-    if (int32_t status = KelRamPutBlock(kStandardInputBlock, bytes.data(),
-                                        static_cast<uint32_t>(bytes.size()))) {
-        reading.failedStep = "KelRamPutBlock";
-        return reading.status = status;
-    }
-    return 0;
+// Where standard input went: its block, or the spool file named.
+struct HeldInput {
+    int32_t status = 0;
+    const char* failedStep = "";
+    std::wstring document;
+    bool spooled = false;
+};
+
+bool WriteSpool(HANDLE file, const uint8_t* bytes, size_t count) {
+    DWORD put = 0;
+    return WriteFile(file, bytes, static_cast<DWORD>(count), &put, nullptr) && put == count;
 }
 
-// Copies the block to standard output; 0, or the failure in doing so.
-int32_t CopyStandardOutput(PageWriting& writing) {
+HeldInput HoldStandardInput() {
+    HeldInput held;
     auto fail = [&](const char* step, int32_t status) {
-        writing.failedStep = step;
-        return writing.status = status;
+        held.failedStep = step;
+        held.status = status;
+        return held;
     };
-    uint32_t size = 0;
-    if (int32_t status = KelRamGetBlockSize(kStandardOutputBlock, &size))
-        return fail("KelRamGetBlockSize", status);
-    std::vector<uint8_t> piece(kCopyPiece);
-    for (uint32_t offset = 0; offset < size;) {
-        uint32_t copied = 0;
-        if (int32_t status =
-                KelRamCopyBlock(kStandardOutputBlock, offset, piece.data(), kCopyPiece, &copied))
-            return fail("KelRamCopyBlock", status);
-        if (copied == 0) return fail("KelRamCopyBlock", ERR_READ_FAILED);  // shorter than it said
-        if (!WriteStandardOutput({piece.data(), copied}))
-            return fail("standard output", ERR_WRITE_FAILED);
-        offset += copied;
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> piece(kPiece);
+    HANDLE spool = INVALID_HANDLE_VALUE;
+    for (;;) {
+        const size_t got = std::fread(piece.data(), 1, piece.size(), stdin);
+        if (got == 0) break;
+        if (spool == INVALID_HANDLE_VALUE && bytes.size() + got <= kHeldInput) {
+            bytes.insert(bytes.end(), piece.begin(), piece.begin() + got);
+            continue;
+        }
+        if (spool == INVALID_HANDLE_VALUE) {
+            held.document = NewSpoolName();
+            spool = held.document.empty()
+                        ? INVALID_HANDLE_VALUE
+                        : CreateFileW(held.document.c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+            held.spooled = !held.document.empty();
+            if (spool == INVALID_HANDLE_VALUE || !WriteSpool(spool, bytes.data(), bytes.size())) {
+                if (spool != INVALID_HANDLE_VALUE) CloseHandle(spool);
+                return fail("standard input", ERR_READ_FAILED);
+            }
+            bytes = {};
+        }
+        if (!WriteSpool(spool, piece.data(), got)) {
+            CloseHandle(spool);
+            return fail("standard input", ERR_READ_FAILED);
+        }
     }
-    return 0;
+    if (std::ferror(stdin)) {
+        if (spool != INVALID_HANDLE_VALUE) CloseHandle(spool);
+        return fail("standard input", ERR_READ_FAILED);
+    }
+    if (spool != INVALID_HANDLE_VALUE) {
+        if (!CloseHandle(spool)) return fail("standard input", ERR_READ_FAILED);
+        return held;
+    }
+    held.document = kStandardInputBlock;
+    if (int32_t status = KelRamPutBlock(kStandardInputBlock, bytes.data(),
+                                        static_cast<uint32_t>(bytes.size())))
+        return fail("KelRamPutBlock", status);
+    return held;
 }
 
-// read(name), for standard input read(its block) with its bytes put there
-// first and the block removed after.
+void ReleaseStandardInput(const HeldInput& held) {
+    if (held.spooled)
+        DeleteFileW(held.document.c_str());
+    else if (!held.document.empty())
+        KelRamRemoveBlock(kStandardInputBlock);
+}
+
+// read(name), for standard input read(where it is held), released after.
 template <typename Read>
 PageReading ReadNamedWith(const std::string& name, Read read) {
     if (!IsStandardInput(name)) return read(ToUtf16(name));
+    const HeldInput held = HoldStandardInput();
     PageReading reading;
-    if (PutStandardInput(reading) != 0) return reading;
-    reading = read(std::wstring(kStandardInputBlock));
-    KelRamRemoveBlock(kStandardInputBlock);
+    if (held.status == 0) {
+        reading = read(held.document);
+    } else {
+        reading.failedStep = held.failedStep;
+        reading.status = held.status;
+    }
+    ReleaseStandardInput(held);
     return reading;
 }
 
@@ -79,12 +116,36 @@ PageReading ReadNamedPageTo(const LoadedDriver& driver, const std::string& name,
                          [&](const std::wstring& wide) { return ReadPageTo(driver, wide, sink); });
 }
 
+std::wstring OutputDocument(const std::string& name) {
+    if (!IsStandardOutput(name)) return ToUtf16(name);
+    // The driver creates the document itself, and refuses to write over
+    // an existing file.
+    std::wstring spool = NewSpoolName();
+    if (!spool.empty()) DeleteFileW(spool.c_str());
+    return spool;
+}
+
+bool FinishOutputDocument(const std::string& name, const std::wstring& document, bool written,
+                          PageWriting& writing) {
+    if (!IsStandardOutput(name) || document.empty()) return true;
+    const bool copied = !written || CopyFileToStandardOutput(document);
+    DeleteFileW(document.c_str());
+    if (copied) return true;
+    writing.failedStep = "standard output";
+    writing.status = ERR_WRITE_FAILED;
+    return false;
+}
+
 PageWriting WriteNamedPage(const LoadedDriver& driver, const std::string& name,
                            const PageToWrite& page) {
-    if (!IsStandardOutput(name)) return WritePage(driver, ToUtf16(name), page);
-    PageWriting writing = WritePage(driver, kStandardOutputBlock, page);
-    if (writing.status == 0) CopyStandardOutput(writing);
-    // Gone already when the driver removed an unfinished page.
-    KelRamRemoveBlock(kStandardOutputBlock);
+    const std::wstring document = OutputDocument(name);
+    if (document.empty()) {
+        PageWriting writing;
+        writing.failedStep = "standard output";
+        writing.status = ERR_WRITE_FAILED;
+        return writing;
+    }
+    PageWriting writing = WritePage(driver, document, page);
+    FinishOutputDocument(name, document, writing.status == 0, writing);
     return writing;
 }

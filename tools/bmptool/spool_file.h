@@ -1,0 +1,52 @@
+// Files in the temporary folder that hold bytes on their way: a standard
+// stream's document (the driver positions in what it reads and writes, a
+// pipe cannot be positioned), and the rows of a page that must go out in
+// the other order. Each is removed when closed, and by the system should
+// bmptool end without closing it. Memory stays one buffer whatever they
+// hold.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A new name in the temporary folder (the file exists, empty), or "" when
+// none could be had: for a file that bmptool or the driver then opens by
+// name, and removes itself.
+std::wstring NewSpoolName();
+
+// A new file of its own in the temporary folder, open for reading and
+// writing and removed on close; handle is INVALID_HANDLE_VALUE when none
+// could be made.
+struct SpoolFile {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    std::wstring path;
+};
+SpoolFile OpenSpoolFile();
+// Closes and removes it.
+void CloseSpoolFile(SpoolFile& spool);
+
+// Copies the whole file at path to standard output in pieces; false when
+// reading or writing failed or an interruption arrived.
+bool CopyFileToStandardOutput(const std::wstring& path);
+
+// Rows of one length appended in order and read back last first.
+struct RowSpool {
+    SpoolFile file;
+    uint64_t rowBytes = 0;
+    uint64_t rows = 0;
+    bool failed = false;
+    std::vector<uint8_t> buffer;  // rows not yet written, then the block read back
+};
+
+// False when no spool file could be made.
+bool OpenRowSpool(RowSpool& spool, uint64_t rowBytes);
+// Appends one row of rowBytes bytes; false once a write failed.
+bool AppendSpooledRow(RowSpool& spool, const uint8_t* row);
+// Hands each row to take(row), the last appended first, false as soon as
+// take returns false or reading fails.
+bool ReadSpooledRowsLastFirst(RowSpool& spool, bool (*take)(void* context, const uint8_t* row),
+                              void* context);
+void CloseRowSpool(RowSpool& spool);
