@@ -3,7 +3,9 @@
 // beside bmptool's. For each NAME it reads the whole file, writes as many
 // bytes as a PPM of the same pixels takes under a temporary name in a
 // folder of its own inside OUTDIR, and moves that over OUTDIR\NAME.ppm:
-// the calls bmptool cannot do without, and none of the decoding.
+// the calls bmptool cannot do without, and none of the decoding. With
+// --direct before OUTDIR it writes each output in place instead, to show
+// what the temporary and the move cost.
 #include <windows.h>
 
 #include <cstdio>
@@ -43,8 +45,13 @@ std::wstring Stem(const std::wstring& name) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    const bool direct = argc > 1 && std::wstring(argv[1]) == L"--direct";
+    if (direct) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: kelbmp_files_floor OUTDIR NAME...\n");
+        std::fprintf(stderr, "usage: kelbmp_files_floor [--direct] OUTDIR NAME...\n");
         return 2;
     }
     const std::wstring outdir = std::wstring(argv[1]) + L"\\";
@@ -57,11 +64,14 @@ int wmain(int argc, wchar_t** argv) {
         // A PPM of an 8-bit page holds 3 bytes a pixel where the file held
         // one and its palette: about three times the file.
         output.assign(input.size() * 3, 'x');
+        const std::wstring target = outdir + Stem(argv[i]) + L".ppm";
+        if (direct) {
+            if (!WriteWhole(target, output)) return 1;
+            continue;
+        }
         const std::wstring temporary = temporaries + L"\\" + std::to_wstring(i) + L".part";
         if (!WriteWhole(temporary, output)) return 1;
-        if (!MoveFileExW(temporary.c_str(), (outdir + Stem(argv[i]) + L".ppm").c_str(),
-                         MOVEFILE_REPLACE_EXISTING))
-            return 1;
+        if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return 1;
     }
     RemoveDirectoryW(temporaries.c_str());
     return 0;
