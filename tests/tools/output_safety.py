@@ -139,17 +139,23 @@ def check_names(exe, corpus, scratch, failures):
     os.mkdir(os.path.join(folder, "other"))
     shutil.copy(os.path.join(corpus, SMALL), os.path.join(folder, "other", "PIC.BMP"))
     # name, arguments, an existing file that must stay as it is, exit status,
-    # files that must not exist after
+    # files that must not exist after, words of the refusal. Windows drops
+    # a name's trailing dots and spaces, so such a name is another file's.
     cases = [
-        ("topnm_case_variant", ["topnm", "pic.bmp", "notes.ppm"], "Notes.PPM", 1, []),
-        ("copy_case_variant", ["copy", "pic.bmp", "PHOTO.bmp"], "photo.bmp", 1, []),
+        ("topnm_case_variant", ["topnm", "pic.bmp", "notes.ppm"], "Notes.PPM", 1, [],
+         "letter case"),
+        ("copy_case_variant", ["copy", "pic.bmp", "PHOTO.bmp"], "photo.bmp", 1, [], "letter case"),
         ("frompnm_case_variant", ["frompnm", "--subformat", "Binary", "pic.ppm", "Pic.BMP"],
-         "pic.bmp", 1, []),
+         "pic.bmp", 1, [], "letter case"),
+        ("topnm_trailing_dot", ["topnm", "pic.bmp", "kept.ppm."], "kept.ppm", 1, [],
+         "trailing dots"),
+        ("copy_trailing_space", ["copy", "pic.bmp", "kept.bmp "], "kept.bmp", 1, [],
+         "trailing dots"),
         ("outdir_one_name_twice", ["topnm", "--outdir", "out", "pic.bmp", "other/PIC.BMP"], None, 2,
-         ["out"]),
+         ["out"], ""),
     ]
     write(os.path.join(folder, "pic.ppm"), b"P6\n1 1\n255\n\x00\x00\x00")
-    for case, args, existing, expected, absent in cases:
+    for case, args, existing, expected, absent, words in cases:
         if existing:
             if existing.lower() != "pic.bmp":
                 write(os.path.join(folder, existing), OLD)
@@ -162,8 +168,8 @@ def check_names(exe, corpus, scratch, failures):
             failures.append(f"{case}: exit status {status}, expected {expected} ({err.strip()})")
         if existing and read(os.path.join(folder, existing)) != before:
             failures.append(f"{case}: {existing} changed")
-        if existing and "letter case" not in err:
-            failures.append(f"{case}: no letter-case refusal in {err.strip()!r}")
+        if words not in err:
+            failures.append(f"{case}: no {words!r} in the refusal {err.strip()!r}")
         for name in absent:
             if os.path.exists(os.path.join(folder, name)):
                 failures.append(f"{case}: {name} was created")

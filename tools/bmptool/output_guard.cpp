@@ -54,6 +54,11 @@ std::string BeginOutput(const std::string& target, PendingOutput& pending) {
     const size_t cut = LastComponentStart(target);
     pending.folder = target.substr(0, cut);
     pending.name = target.substr(cut);
+    const size_t kept = pending.name.find_last_not_of(". ");
+    if (kept != std::string::npos && kept + 1 < pending.name.size())
+        return "Windows drops a name's trailing dots and spaces, so " + target +
+               " would be written as " + pending.folder + pending.name.substr(0, kept + 1) +
+               "; give that name";
     if (const std::string other = NameDifferingInCase(pending.folder, pending.name);
         !other.empty())
         return "an existing file is named " + other +

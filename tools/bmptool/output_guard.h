@@ -32,7 +32,9 @@ struct PendingOutput {
 // Names the temporary of target and checks that target may be replaced.
 // Returns "" or the reason for refusing: a file exists whose name differs
 // from target's last component only in letter case (the file system would
-// take one for the other, so writing would replace an unrelated file).
+// take one for the other, so writing would replace an unrelated file), or
+// that last component ends in dots or spaces, which Windows drops (so it
+// names another file).
 std::string BeginOutput(const std::string& target, PendingOutput& pending);
 
 // Moves the complete temporary over the target; false (with the temporary
