@@ -110,9 +110,9 @@ typedef int32_t(KELBMP_CALL* KelIFSetupProc)(uint32_t* version, KelBmpEntry* tab
 typedef int32_t(KELBMP_CALL* KelIFSetupExProc)(uint32_t* version, KelBmpEntry* table,
                                                 int32_t slotCount);
 
-// The two set-up exports themselves, for a host that links the import
-// library (lib/libKELBMP.dll.a, or one made from kelbmp.def) instead of
-// looking them up with GetProcAddress.
+// The two set-up exports themselves, for a host that links the kit's import
+// library (lib/libKELBMP.dll.a, whose symbols are these decorated names)
+// instead of looking them up with GetProcAddress.
 int32_t KELBMP_CALL KelIFSetup(uint32_t* version, KelBmpEntry* table);
 int32_t KELBMP_CALL KelIFSetupEx(uint32_t* version, KelBmpEntry* table, int32_t slotCount);
 

@@ -21,8 +21,9 @@
 #define KELBMP_ENUM_BASE(type)
 #endif
 
-// A constant table and a function defined in a header: one entity in C++17
-// and later, a copy in each translation unit before that and in C.
+// KELBMP_CONSTANT_TABLE const Type name[] = {...}: a constant table and a
+// function defined in a header, one entity in C++17 and later, a copy in
+// each translation unit before that and in C.
 #if defined(__cplusplus) && \
     (__cplusplus >= 201703L || (defined(_MSVC_LANG) && _MSVC_LANG >= 201703L))
 #define KELBMP_CONSTANT_TABLE inline constexpr
@@ -31,7 +32,7 @@
 #define KELBMP_CONSTANT_TABLE static constexpr
 #define KELBMP_INLINE static inline
 #else
-#define KELBMP_CONSTANT_TABLE static const
+#define KELBMP_CONSTANT_TABLE static
 #define KELBMP_INLINE static inline
 #endif
 

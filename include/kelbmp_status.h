@@ -51,7 +51,7 @@ typedef struct KelBmpStatusInfo {
     const char* meaning;  // a short explanation; for -15001 and -15002 the module's own text
 } KelBmpStatusInfo;
 
-KELBMP_CONSTANT_TABLE KelBmpStatusInfo kKelBmpStatusTable[] = {
+KELBMP_CONSTANT_TABLE const KelBmpStatusInfo kKelBmpStatusTable[] = {
 #define KELBMP_STATUS_ROW(name, code, meaning) {code, #name, meaning},
     KELBMP_STATUS_CODES(KELBMP_STATUS_ROW)
 #undef KELBMP_STATUS_ROW
