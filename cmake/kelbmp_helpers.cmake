@@ -53,18 +53,20 @@ function(kelbmp_import_library target def dll)
 endfunction()
 
 # Import libraries for libraries of our own whose .def exports undecorated
-# names (Name = Name@N @ord): ld's import library would then offer Name where
-# a __stdcall caller asks for Name@N. kelbmp_decorated_import_def writes a
-# .def of the decorated names, and kelbmp_replace_import_library has every
-# build of the target replace ld's import library with one that dlltool -k
-# makes from it, binding each decorated symbol to its undecorated export.
+# names (Name = Symbol@N @ord): ld's import library would then offer Name
+# where a __stdcall caller asks for Name@N. kelbmp_decorated_import_def
+# writes a .def of the decorated names (Name@N, N taken from the symbol, so
+# that a second name of one function keeps its own), and
+# kelbmp_replace_import_library has every build of the target replace ld's
+# import library with one that dlltool -k makes from it, binding each
+# decorated symbol to its undecorated export.
 function(kelbmp_decorated_import_def def dll out)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
   file(STRINGS ${def} exports REGEX "=")
   set(text "LIBRARY ${dll}\nEXPORTS\n")
   foreach(line IN LISTS exports)
-    if(line MATCHES "^[A-Za-z_][A-Za-z0-9_]* *= *([A-Za-z_][A-Za-z0-9_]*@[0-9]+) +@([0-9]+)")
-      string(APPEND text "${CMAKE_MATCH_1} @${CMAKE_MATCH_2}\n")
+    if(line MATCHES "^([A-Za-z_][A-Za-z0-9_]*) *= *[A-Za-z_][A-Za-z0-9_]*(@[0-9]+) +@([0-9]+)")
+      string(APPEND text "${CMAKE_MATCH_1}${CMAKE_MATCH_2} @${CMAKE_MATCH_3}\n")
     endif()
   endforeach()
   get_filename_component(name ${def} NAME_WE)

@@ -1,5 +1,6 @@
 // The driver's exported operations, as compiled. Export names and ordinals
-// come from kelbmp.def, which maps each name to its decorated symbol.
+// come from kelbmp.def, which maps each name to its decorated symbol; the
+// two set-up exports are declared for hosts in kelbmp.h.
 #pragma once
 
 #include "bmp/page_exports.h"
@@ -7,8 +8,6 @@
 #include "kelbmp.h"
 
 extern "C" {
-int32_t KELBMP_CALL KelIFSetup(uint32_t* version, KelBmpEntry* table);
-int32_t KELBMP_CALL KelIFSetupEx(uint32_t* version, KelBmpEntry* table, int32_t slotCount);
 int32_t KELBMP_CALL KelBmpNew(DriverInstance** instance);
 int32_t KELBMP_CALL KelBmpNew2(DriverInstance** instance, KeltList options);
 int32_t KELBMP_CALL KelBmpFree(DriverInstance* instance);

@@ -1,57 +1,8 @@
-// The host's tag library keltiffn.dll, as the driver calls it. The driver
-// binds these by ordinal (keltiffn_ordinals.def); KeltTagUnicodeGetCount and
-// GetFormatNameProcExW are looked up by name in the loaded library.
-//
-// Statuses: 0 is success, a negative value a failure. Results of the three
-// setters are not looked at by the driver.
+// The host's tag library keltiffn.dll, as the driver calls it: the calls of
+// kelbmp_taglib.h, which the driver binds by ordinal (keltiffn_ordinals.def);
+// KeltTagUnicodeGetCount and GetFormatNameProcExW are looked up by name in
+// the loaded library. Results of the three setters are not looked at by the
+// driver.
 #pragma once
 
-#include <cstdint>
-
-#include "kelbmp.h"
-
-#define KELT_CALL __stdcall
-
-extern "C" {
-
-KeltTag KELT_CALL KeltTagCreate(uint32_t number, uint32_t fieldType, uint32_t reserved);  // 2
-int32_t KELT_CALL KeltTagGetFlags(KeltTag tag, uint32_t* flags);                          // 10
-int32_t KELT_CALL KeltTagGetCount(KeltTag tag, uint32_t* count);                          // 11
-int32_t KELT_CALL KeltTagGetValues(KeltTag tag, uint32_t first, uint32_t fieldType,
-                                   uint32_t count, void* buffer);                         // 12
-int32_t KELT_CALL KeltTagGetValue(KeltTag tag, uint32_t* value);                          // 13
-int32_t KELT_CALL KeltTagSetFlags(KeltTag tag, uint32_t flags);                           // 14
-int32_t KELT_CALL KeltTagSetCount(KeltTag tag, uint32_t count);                           // 15
-int32_t KELT_CALL KeltTagSetValues(KeltTag tag, uint32_t first, uint32_t fieldType,
-                                   uint32_t count, const void* values);                   // 16
-int32_t KELT_CALL KeltTagSetValue(KeltTag tag, uint32_t value);                           // 17
-int32_t KELT_CALL KeltListCreate(KeltList* list);                                         // 18
-int32_t KELT_CALL KeltListFree(KeltList list);                                            // 19
-KeltTag KELT_CALL KeltListFindTag(KeltList list, uint32_t number);                        // 20
-int32_t KELT_CALL KeltListAddTag(KeltList list, KeltTag tag);                             // 21
-int32_t KELT_CALL KeltListGetCount(KeltList list);                                        // 23
-KeltTag KELT_CALL KeltListGetTag(KeltList list, uint32_t index);                          // 24
-
-// The format catalogue: the host's library counts and names the entries of
-// the descriptors it is given (one entry per sub-format and compression) and
-// gets an entry's presets through the driver's callback.
-int32_t KELT_CALL KeltFormatGetCount(uint32_t first, uint32_t second, uint16_t* count,
-                                     uint32_t descriptorCount,
-                                     const KelFormatDescriptor* descriptors);         // 78
-int32_t KELT_CALL KeltFormatGetName(uint32_t a1, uint32_t a2, uint32_t a3, uint32_t a4,
-                                    uint32_t a5, uint32_t descriptorCount,
-                                    const KelFormatDescriptor* descriptors,
-                                    KelSubFormatTagsProc presets);                     // 79
-
-}  // extern "C"
-
-// Looked up by name: as KeltFormatGetName, with wide names, and a last word 1.
-typedef int32_t(KELT_CALL* GetFormatNameProcExWProc)(uint32_t a1, uint32_t a2, uint32_t a3,
-                                                     uint32_t a4, uint32_t a5,
-                                                     uint32_t descriptorCount,
-                                                     const KelFormatDescriptor* descriptors,
-                                                     KelSubFormatTagsProc presets,
-                                                     uint32_t last);
-
-// Looked up by name: tag, out = number of UTF-16 units of a UTF-16 text tag.
-typedef int32_t(KELT_CALL* KeltTagUnicodeGetCountProc)(KeltTag tag, uint32_t* count);
+#include "kelbmp_taglib.h"

@@ -8,9 +8,10 @@
 // says otherwise, returns 0 or a negative status (kelbmp_status.h).
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "kelbmp_catalogue.h"
+#include "kelbmp_common.h"
 #include "kelbmp_iofns.h"
 #include "kelbmp_status.h"
 #include "kelbmp_tags.h"
@@ -18,19 +19,17 @@
 #define KELBMP_CALL __stdcall
 
 // Opaque to the host.
-struct DriverInstance;  // one document at a time, its stream and its pages
-struct PageRecord;      // the single page of an open document
-struct KeltTagRecord;   // a tag of the host's tag library
-struct KeltListRecord;  // a tag list of the host's tag library
-typedef KeltTagRecord* KeltTag;
-typedef KeltListRecord* KeltList;
+typedef struct DriverInstance DriverInstance;  // one document at a time, its stream and its pages
+typedef struct PageRecord PageRecord;          // the single page of an open document
+typedef struct KeltTagRecord* KeltTag;         // a tag of the host's tag library
+typedef struct KeltListRecord* KeltList;       // a tag list of the host's tag library
 
 // The value KelIFSetup and KelIFSetupEx store for the host.
-inline constexpr uint32_t KELBMP_DRIVER_VERSION = 77;
+#define KELBMP_DRIVER_VERSION ((uint32_t)77)
 
 // Slot order of the driver entry table. Slots below KELBMP_BASIC_SLOTS are
 // always written; the rest only by KelIFSetupEx with a large enough count.
-enum KelBmpSlot : int32_t {
+typedef enum KelBmpSlot KELBMP_ENUM_BASE(int32_t) {
     KELBMP_SLOT_NEW = 0,
     KELBMP_SLOT_NEW2 = 1,
     KELBMP_SLOT_FREE = 2,
@@ -59,12 +58,12 @@ enum KelBmpSlot : int32_t {
     KELBMP_SLOT_GET_FORMAT_NAME_W = 24,
     KELBMP_SLOT_SET_IO_FNS_W = 25,
     KELBMP_SLOT_COUNT = 26,
-};
+} KelBmpSlot;
 
 // One entry of the table: the host casts it to the slot's type below.
-typedef void(KELBMP_CALL* KelBmpEntry)();
+typedef void(KELBMP_CALL* KelBmpEntry)(void);
 
-extern "C" {
+KELBMP_EXTERN_C_BEGIN
 
 // Function types of the 26 operations, in slot order.
 typedef int32_t(KELBMP_CALL* KelBmpNewProc)(DriverInstance** instance);
@@ -111,11 +110,17 @@ typedef int32_t(KELBMP_CALL* KelIFSetupProc)(uint32_t* version, KelBmpEntry* tab
 typedef int32_t(KELBMP_CALL* KelIFSetupExProc)(uint32_t* version, KelBmpEntry* table,
                                                 int32_t slotCount);
 
-}  // extern "C"
+// The two set-up exports themselves, for a host that links the kit's import
+// library (lib/libKELBMP.dll.a, whose symbols are these decorated names)
+// instead of looking them up with GetProcAddress.
+int32_t KELBMP_CALL KelIFSetup(uint32_t* version, KelBmpEntry* table);
+int32_t KELBMP_CALL KelIFSetupEx(uint32_t* version, KelBmpEntry* table, int32_t slotCount);
+
+KELBMP_EXTERN_C_END
 
 // Export names, by slot. The module also exports KelIFSetup (ordinal 2) and
 // KelIFSetupEx (ordinal 29).
-inline constexpr const char* kKelBmpSlotNames[KELBMP_SLOT_COUNT] = {
+KELBMP_CONSTANT_TABLE const char* const kKelBmpSlotNames[KELBMP_SLOT_COUNT] = {
     "KelBmpNew",          "KelBmpNew2",        "KelBmpFree",           "KelBmpError",
     "KelBmpDocOpen",      "KelBmpDocClose",    "KelBmpDocTags",        "KelBmpDocPageCount",
     "KelBmpDocPageCheck", "KelBmpDocPageMove", "KelBmpDocPageDelete",  "KelBmpPageOpen",
@@ -126,5 +131,5 @@ inline constexpr const char* kKelBmpSlotNames[KELBMP_SLOT_COUNT] = {
 };
 
 // Open flags of KelBmpPageOpen: the low three bits are the mode.
-inline constexpr uint32_t KELBMP_PAGE_READ = 0;
-inline constexpr uint32_t KELBMP_PAGE_WRITE = 1;
+#define KELBMP_PAGE_READ ((uint32_t)0)
+#define KELBMP_PAGE_WRITE ((uint32_t)1)

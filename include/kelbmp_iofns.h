@@ -8,12 +8,14 @@
 // (version 3). Only the low 16 bits of `version` tell the two apart.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "kelbmp_common.h"
 
 #define KEL_IO_CALL __stdcall
 
-extern "C" {
+KELBMP_EXTERN_C_BEGIN
 
 // Create a stream; attributes: 0x0001 read-only, 0x0002 hidden, 0x0004
 // system, 0x8000 fail if it exists. Returns a handle (>= 0) or a status.
@@ -35,12 +37,12 @@ typedef int32_t(KEL_IO_CALL* KelIOReadProc)(int32_t stream, void* buffer, uint32
 // position from the start, or a negative value.
 typedef int32_t(KEL_IO_CALL* KelIOSeekProc)(int32_t stream, int32_t offset, uint32_t origin);
 
-}  // extern "C"
+KELBMP_EXTERN_C_END
 
-inline constexpr uint16_t KEL_IO_NARROW = 3;
-inline constexpr uint16_t KEL_IO_WIDE = 4;
+#define KEL_IO_NARROW ((uint16_t)3)
+#define KEL_IO_WIDE ((uint16_t)4)
 
-struct KelIOFns {
+typedef struct KelIOFns {
     uint16_t version;      // 4 wide, 3 narrow; the only 16 bits dispatch looks at
     uint16_t unused;       // written as 0 when the driver fills a table; never read
     KelIOCreateProc create;
@@ -52,17 +54,18 @@ struct KelIOFns {
     KelIOSeekProc seek;
     uint32_t reserved[4];  // 0 in the built-in tables; copied with the table, never called
     uint32_t extra;        // carried with the table for the host; never interpreted
-};
+} KelIOFns;
 
 #if defined(_WIN32) && !defined(_WIN64)
-static_assert(sizeof(KelIOFns) == 52, "the I/O function table is a 52-byte record");
-static_assert(offsetof(KelIOFns, create) == 4);
-static_assert(offsetof(KelIOFns, remove) == 8);
-static_assert(offsetof(KelIOFns, open) == 12);
-static_assert(offsetof(KelIOFns, close) == 16);
-static_assert(offsetof(KelIOFns, write) == 20);
-static_assert(offsetof(KelIOFns, read) == 24);
-static_assert(offsetof(KelIOFns, seek) == 28);
-static_assert(offsetof(KelIOFns, reserved) == 32);
-static_assert(offsetof(KelIOFns, extra) == 48);
+// The I/O function table is a 52-byte record.
+KELBMP_LAYOUT_CHECK(io_fns_size, sizeof(KelIOFns) == 52);
+KELBMP_LAYOUT_CHECK(io_fns_create, offsetof(KelIOFns, create) == 4);
+KELBMP_LAYOUT_CHECK(io_fns_remove, offsetof(KelIOFns, remove) == 8);
+KELBMP_LAYOUT_CHECK(io_fns_open, offsetof(KelIOFns, open) == 12);
+KELBMP_LAYOUT_CHECK(io_fns_close, offsetof(KelIOFns, close) == 16);
+KELBMP_LAYOUT_CHECK(io_fns_write, offsetof(KelIOFns, write) == 20);
+KELBMP_LAYOUT_CHECK(io_fns_read, offsetof(KelIOFns, read) == 24);
+KELBMP_LAYOUT_CHECK(io_fns_seek, offsetof(KelIOFns, seek) == 28);
+KELBMP_LAYOUT_CHECK(io_fns_reserved, offsetof(KelIOFns, reserved) == 32);
+KELBMP_LAYOUT_CHECK(io_fns_extra, offsetof(KelIOFns, extra) == 48);
 #endif

@@ -3,7 +3,10 @@
 // driver's own tools print the same names.
 #pragma once
 
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "kelbmp_common.h"
 
 // X(name, code, meaning)
 #define KELBMP_STATUS_CODES(X)                                                          \
@@ -36,27 +39,28 @@
     X(ERR_BMP_BIT_DEPTH, -15001, "Unsupported bitmap bit depth.")                       \
     X(ERR_BMP_COLOR_FORMAT, -15002, "Unsupported bitmap color format.")
 
-enum KelBmpStatus : int32_t {
+typedef enum KelBmpStatus KELBMP_ENUM_BASE(int32_t) {
 #define KELBMP_STATUS_ENUM(name, code, meaning) name = code,
     KELBMP_STATUS_CODES(KELBMP_STATUS_ENUM)
 #undef KELBMP_STATUS_ENUM
-};
+} KelBmpStatus;
 
-struct KelBmpStatusInfo {
+typedef struct KelBmpStatusInfo {
     int32_t code;
     const char* name;     // "ERR_SHORT_READ"
     const char* meaning;  // a short explanation; for -15001 and -15002 the module's own text
-};
+} KelBmpStatusInfo;
 
-inline constexpr KelBmpStatusInfo kKelBmpStatusTable[] = {
+KELBMP_CONSTANT_TABLE const KelBmpStatusInfo kKelBmpStatusTable[] = {
 #define KELBMP_STATUS_ROW(name, code, meaning) {code, #name, meaning},
     KELBMP_STATUS_CODES(KELBMP_STATUS_ROW)
 #undef KELBMP_STATUS_ROW
 };
 
 // The row of a status code, or null for a code the driver does not produce.
-inline const KelBmpStatusInfo* KelBmpFindStatus(int32_t code) {
-    for (const KelBmpStatusInfo& row : kKelBmpStatusTable)
-        if (row.code == code) return &row;
-    return nullptr;
+KELBMP_INLINE const KelBmpStatusInfo* KelBmpFindStatus(int32_t code) {
+    size_t row;
+    for (row = 0; row < sizeof kKelBmpStatusTable / sizeof kKelBmpStatusTable[0]; ++row)
+        if (kKelBmpStatusTable[row].code == code) return &kKelBmpStatusTable[row];
+    return NULL;
 }

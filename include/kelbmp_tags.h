@@ -1,26 +1,28 @@
 // Tag numbers and the host's codes carried in tag values.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
+
+#include "kelbmp_common.h"
 
 // TIFF field types used by the host's tag library.
-enum KeltFieldType : uint32_t {
+typedef enum KeltFieldType KELBMP_ENUM_BASE(uint32_t) {
     KELT_ASCII = 2,
     KELT_SHORT = 3,
     KELT_LONG = 4,
     KELT_RATIONAL = 5,
     KELT_UNICODE = 7,  // UTF-16 view of a text tag whose flag word has KELT_FLAG_UNICODE
-};
+} KeltFieldType;
 
 // Tag flag bits the driver knows.
-enum KeltTagFlag : uint32_t {
+typedef enum KeltTagFlag KELBMP_ENUM_BASE(uint32_t) {
     KELT_FLAG_CLEARED_ON_READ = 4,  // page open for reading clears it on every tag it describes
     KELT_FLAG_FILE_DATA = 8,   // the tag's value is the file offset of its data
     KELT_FLAG_UNICODE = 16,    // the tag's text is UTF-16
-};
+} KeltTagFlag;
 
 // Standard TIFF tags.
-enum KelTiffTag : uint32_t {
+typedef enum KelTiffTag KELBMP_ENUM_BASE(uint32_t) {
     TAG_IMAGE_WIDTH = 256,
     TAG_IMAGE_LENGTH = 257,
     TAG_BITS_PER_SAMPLE = 258,
@@ -31,10 +33,10 @@ enum KelTiffTag : uint32_t {
     TAG_X_RESOLUTION = 282,
     TAG_Y_RESOLUTION = 283,
     TAG_COLOR_MAP = 320,
-};
+} KelTiffTag;
 
 // The host's own tags.
-enum KelHostTag : uint32_t {
+typedef enum KelHostTag KELBMP_ENUM_BASE(uint32_t) {
     TAG_FILE_NAME = 4104,                // option list: ASCII, or UTF-16 with KELT_FLAG_UNICODE
     TAG_FILE_FORMAT = 2311,              // option list: format code
     TAG_OPEN_MODE = 2314,                // option list: access, share and open-flag bits
@@ -46,23 +48,23 @@ enum KelHostTag : uint32_t {
     TAG_PRESET_1687 = 1687,
     TAG_PRESET_1688 = 1688,
     TAG_PRESET_276 = 276,
-};
+} KelHostTag;
 
 // Codes of the host carried in tag values.
-inline constexpr uint32_t KEL_COMPRESSION_NONE = 50001;
-inline constexpr uint32_t KEL_COMPRESSION_RLE = 50006;
-inline constexpr uint32_t KEL_FORMAT_BMP = 0x60000;
+#define KEL_COMPRESSION_NONE ((uint32_t)50001)
+#define KEL_COMPRESSION_RLE ((uint32_t)50006)
+#define KEL_FORMAT_BMP ((uint32_t)0x60000)
 
-inline constexpr uint32_t KEL_PHOTOMETRIC_WHITE_IS_ZERO = 0;
-inline constexpr uint32_t KEL_PHOTOMETRIC_BLACK_IS_ZERO = 1;
-inline constexpr uint32_t KEL_PHOTOMETRIC_PALETTE = 3;
-inline constexpr uint32_t KEL_PHOTOMETRIC_BGR = 120;   // 24-bit rows, pixels blue, green, red
-inline constexpr uint32_t KEL_PHOTOMETRIC_BGRX = 65;   // 32-bit rows, blue, green, red, a fourth byte
+#define KEL_PHOTOMETRIC_WHITE_IS_ZERO ((uint32_t)0)
+#define KEL_PHOTOMETRIC_BLACK_IS_ZERO ((uint32_t)1)
+#define KEL_PHOTOMETRIC_PALETTE ((uint32_t)3)
+#define KEL_PHOTOMETRIC_BGR ((uint32_t)120)   // 24-bit rows, pixels blue, green, red
+#define KEL_PHOTOMETRIC_BGRX ((uint32_t)65)   // 32-bit rows, blue, green, red, a fourth byte
 
-inline constexpr uint32_t KEL_ORIENTATION_TOP_DOWN = 1;
-inline constexpr uint32_t KEL_ORIENTATION_BOTTOM_UP = 7;  // the host's code, not TIFF's 4
+#define KEL_ORIENTATION_TOP_DOWN ((uint32_t)1)
+#define KEL_ORIENTATION_BOTTOM_UP ((uint32_t)7)  // the host's code, not TIFF's 4
 
 // Bits of OpenMode (tag 2314) that document open interprets itself; the rest
 // is the mode handed to the table's open.
-inline constexpr uint32_t KEL_OPEN_ALLOW_CREATE = 0x10000;
-inline constexpr uint32_t KEL_OPEN_NO_OPEN = 0x20000;
+#define KEL_OPEN_ALLOW_CREATE ((uint32_t)0x10000)
+#define KEL_OPEN_NO_OPEN ((uint32_t)0x20000)
