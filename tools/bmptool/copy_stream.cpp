@@ -126,7 +126,7 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name,
     if (document.empty()) return path + ": no spool file for standard output could be made";
     PageLayout layout;
     PageCopy header;
-    bool runLength = false, topDown = false, begun = false;
+    bool runLength = false, topDown = false, begun = false, writerRefused = false;
     PageWrite w;
     RowPassage passage;
     passage.driver = &driver;
@@ -166,7 +166,8 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name,
             passage.outRow.resize(static_cast<size_t>(passage.outStride));
         }
         begun = true;
-        return BeginPageWrite(driver, document, header.page, w);
+        writerRefused = !BeginPageWrite(driver, document, header.page, w);
+        return !writerRefused;
     };
     sink.take = [&](const uint8_t* bytes, uint32_t count) {
         if (runLength && topDown) {
@@ -178,7 +179,7 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name,
     const PageReading reading = ReadNamedPageTo(driver, name, sink);
     std::string refusal = header.refusal.empty() ? "" : "cannot copy: " + header.refusal;
     if (begun) {
-        if (reading.status == 0 && !runLength && passage.rows < layout.height)
+        if (reading.status == 0 && !writerRefused && !runLength && passage.rows < layout.height)
             refusal = "cannot copy: " + CheckRowBytes(layout, passage.delivered);
         bool good = reading.status == 0 && refusal.empty();
         if (good && topDown) {
@@ -193,7 +194,9 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name,
         }
         if (good) good = FlushBatch(passage);
         const PageWriting writing = EndPageWrite(driver, w, !good);
-        if (reading.status == 0 && refusal.empty() && writing.status != 0)
+        if (reading.status == 0 && refusal.empty() && writing.failedStep == kTooLongStep)
+            refusal = "cannot copy: its copy would be " + std::string(kTooLongStep);
+        else if (reading.status == 0 && refusal.empty() && writing.status != 0)
             refusal = path + ": " + FailedCallText(writing.failedStep, writing.status, driver.module);
         if (reading.status == 0 && refusal.empty()) {
             PageWriting copied;

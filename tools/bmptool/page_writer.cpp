@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr uint64_t kLongestFile = 0x7FFFFFFF;
+
 // Sets the page's tags; 0, or the tag library's status with refused naming
 // the tag it refused.
 int32_t SetTags(KeltList tags, const PageToWrite& page, uint32_t& refused) {
@@ -63,6 +65,14 @@ bool BeginPageWrite(const LoadedDriver& driver, const std::wstring& name, const 
                     PageWrite& w) {
     w = PageWrite{};
     w.name = name;
+    // The file header, an info header and the colour table; an
+    // uncompressed page's rows are known now, each padded to 4 bytes.
+    w.fileBytes = 14 + 40 + uint64_t{4} * (page.colorMap.size() / 3);
+    const uint64_t rowBits = uint64_t{page.width} * page.bitsPerSample * page.samplesPerPixel;
+    const uint64_t stride = (rowBits + 31) / 32 * 4;  // below 2^38: no product wraps
+    if (page.compression == KEL_COMPRESSION_NONE && stride > 0 &&
+        page.height > (kLongestFile - w.fileBytes) / stride)
+        return Fail(w, kTooLongStep, ERR_WRITE_FAILED);
     w.options = OptionList(name, KEL_FORMAT_BMP, kOpenForCreating);
     if (!w.options) return Fail(w, "option list", ERR_NO_MEMORY);
     if (int32_t status = driver.New2()(&w.instance, w.options)) {
@@ -87,6 +97,8 @@ bool WritePageBytes(const LoadedDriver& driver, PageWrite& w, const uint8_t* byt
                     uint32_t count) {
     if (w.writing.status != 0) return false;
     if (Interrupted()) return Fail(w, "KelBmpPageWrite", ERR_WRITE_FAILED);
+    w.fileBytes += count;
+    if (w.fileBytes > kLongestFile) return Fail(w, kTooLongStep, ERR_WRITE_FAILED);
     if (driver.PageWrite()(w.record, bytes, count) != static_cast<int32_t>(count))
         return Fail(w, "KelBmpPageWrite", driver.Error()(w.instance));
     return true;

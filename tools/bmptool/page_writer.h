@@ -37,10 +37,20 @@ struct PageWrite {
     PageRecord* record = nullptr;
     bool docOpen = false;
     std::wstring name;
+    uint64_t fileBytes = 0;  // the document's size so far: its headers and table, then the data
 };
 
+// The step named when a page would make a BMP of 2 GiB or more: the driver
+// positions documents with 32 bits and reads none that long, so bmptool
+// writes none.
+inline constexpr char kTooLongStep[] =
+    "a BMP of 2 GiB or more, which the driver would not read back";
+
 // WritePage's steps up to the data; false (w.writing says why) when one
-// failed. EndPageWrite must follow either way.
+// failed. EndPageWrite must follow either way. An uncompressed page whose
+// file would reach 2 GiB fails here, with step kTooLongStep and
+// ERR_WRITE_FAILED, before anything is written; other pages fail so at the
+// piece that would reach it.
 bool BeginPageWrite(const LoadedDriver& driver, const std::wstring& name, const PageToWrite& page,
                     PageWrite& w);
 
