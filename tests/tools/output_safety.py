@@ -10,7 +10,6 @@ Usage: output_safety.py BMPTOOL_EXE CORPUS_DIR
 A full disk is the file-size limit of the process (RLIMIT_FSIZE, with
 SIGXFSZ ignored so that a write past it fails as on a full disk).
 """
-import glob
 import os
 import resource
 import shutil
@@ -62,7 +61,13 @@ def run(exe, args, cwd, preexec=None):
 
 
 def temporaries(folder):
-    return [p for p in glob.glob(os.path.join(folder, "**", "*.part"), recursive=True)]
+    """Temporaries and folders of temporaries left anywhere under folder
+    (glob passes over hidden folders, where bmptool keeps them)."""
+    left = []
+    for at, folders, files in os.walk(folder):
+        left += [os.path.join(at, f) for f in files if f.endswith(".part")]
+        left += [os.path.join(at, f) for f in folders if f.startswith(".bmptool-")]
+    return left
 
 
 def check_full_disk(exe, corpus, scratch, failures):
