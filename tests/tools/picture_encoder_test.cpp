@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -205,26 +206,46 @@ TEST(RunLength, EveryRowEndsWithAnEndOfLineAndTheDataWithAnEndOfBitmap) {
     EXPECT_EQ(encoded.rowEnds, (std::vector<size_t>{8, 14}));
 }
 
-TEST(ColourTable, TooManyColoursAtFourBitsTakeTheNearestOfSixteenFixedEntries) {
-    const RgbPicture picture =
-        Picture(17, 2, [](uint32_t x, uint32_t y) { return Colour(x + 17 * y); });
+ColourSurvey Survey(const RgbPicture& picture) {
+    ColourSurvey survey;
+    for (uint32_t y = 0; y < picture.height; ++y)
+        SurveyRow(survey, picture.rgb.data() + size_t{y} * picture.width * 3, picture.width);
+    return survey;
+}
+
+std::vector<Rgb> EntriesOf(const EncodedPicture& encoded, uint32_t n) {
+    std::vector<Rgb> entries;
+    for (uint32_t i = 0; i < n; ++i)
+        entries.push_back({uint8_t(encoded.colorMap[i] >> 8), uint8_t(encoded.colorMap[n + i] >> 8),
+                           uint8_t(encoded.colorMap[2 * n + i] >> 8)});
+    return entries;
+}
+
+double Distance(Rgb a, Rgb b) {
+    double sum = 0;
+    for (int c = 0; c < 3; ++c) sum += (a[c] - b[c]) * (a[c] - b[c]);
+    return std::sqrt(sum);
+}
+
+// Sixteen tight clusters of 8 colours each, at 4 bits: the median cut gives
+// each cluster an entry of its own, so no pixel moves further than its
+// cluster is wide.
+TEST(ColourTable, MedianCutGivesEachClusterItsOwnEntry) {
+    const RgbPicture picture = Picture(128, 3, [](uint32_t x, uint32_t y) {
+        const Rgb centre = Colour(x / 8);
+        return Rgb{uint8_t(centre[0] ^ (x & 1)), uint8_t(centre[1] ^ (x >> 1 & 1)),
+                   uint8_t(centre[2] ^ (x >> 2 & 1) ^ (y & 1))};
+    });
     const EncodedPicture encoded = EncodePicture(picture, kPalette4);
     EXPECT_FALSE(encoded.exactColours);
-    ASSERT_EQ(encoded.colorMap.size(), 48u);
-    std::vector<Rgb> entries;
-    for (uint32_t i = 0; i < 16; ++i)
-        entries.push_back({uint8_t(encoded.colorMap[i] >> 8),
-                           uint8_t(encoded.colorMap[16 + i] >> 8),
-                           uint8_t(encoded.colorMap[32 + i] >> 8)});
+    const std::vector<Rgb> entries = EntriesOf(encoded, 16);
     EXPECT_EQ(std::set<Rgb>(entries.begin(), entries.end()).size(), 16u);
+    EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end()));
     const DecodeResult decoded = DecodePage(LayoutOf(picture, kPalette4, encoded), encoded.data);
     ASSERT_EQ(decoded.refusal, "");
-    for (size_t i = 0; i < picture.rgb.size(); i += 3) {
-        const Rgb original{picture.rgb[i], picture.rgb[i + 1], picture.rgb[i + 2]};
-        const Rgb got{decoded.picture.rgb[i], decoded.picture.rgb[i + 1],
-                      decoded.picture.rgb[i + 2]};
-        EXPECT_EQ(got, entries[NearestEntry(entries, original)]) << i / 3;
-    }
+    for (size_t i = 0; i < picture.rgb.size(); i += 3)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_LE(std::abs(int{decoded.picture.rgb[i + c]} - picture.rgb[i + c]), 1) << i / 3;
 }
 
 // A row of 300 colours: more than an 8-bit table holds.
@@ -237,49 +258,157 @@ RgbPicture ThreeHundredColours() {
     return picture;
 }
 
-TEST(ColourTable, EightBitFixedPaletteIsTheCubeAndGreysWithinHalfAStep) {
-    const RgbPicture picture = ThreeHundredColours();
-    const ColourTable table = ChooseColourTable(picture, 8);
+TEST(ColourTable, MedianCutOfThreeHundredColoursKeepsEachNearItsEntry) {
+    const ColourSurvey survey = Survey(ThreeHundredColours());
+    EXPECT_EQ(survey.distinct, 300u);
+    const ColourTable table = ChooseColourTable(survey, 8);
     EXPECT_FALSE(table.exact);
     ASSERT_EQ(table.entries.size(), 256u);
+    EXPECT_EQ(table.used, 256u);
     EXPECT_EQ(std::set<Rgb>(table.entries.begin(), table.entries.end()).size(), 256u);
+    const RgbPicture picture = ThreeHundredColours();
     for (size_t i = 0; i < picture.rgb.size(); i += 3) {
         const Rgb original{picture.rgb[i], picture.rgb[i + 1], picture.rgb[i + 2]};
-        const Rgb entry = table.entries[NearestEntry(table.entries, original)];
-        for (int c = 0; c < 3; ++c) EXPECT_LE(std::abs(int{entry[c]} - original[c]), 25) << i / 3;
+        EXPECT_LE(Distance(table.entries[NearestEntry(table.entries, original)], original), 4.0)
+            << i / 3;
     }
 }
 
-// The computed nearest entry of the fixed 8-bit table is the searched one,
-// ties included, over a grid through every channel's range and the greys.
-TEST(ColourTable, ComputedNearestOfTheFixedTableIsTheSearchedOne) {
-    const RgbPicture picture = ThreeHundredColours();
-    const ColourTable table = ChooseColourTable(picture, 8);
-    ASSERT_FALSE(table.exact);
+// Past kExactColours the survey counts through its set of colours seen and
+// cuts its histogram: every colour stays within a cell's reach of an entry.
+TEST(ColourTable, SurveyCountsExactlyPastTheRememberedColours) {
+    const RgbPicture picture = Picture(100, 60, [](uint32_t x, uint32_t y) {
+        return Rgb{uint8_t(x * 2), uint8_t(y * 4), uint8_t((x + y) % 2 ? 200 : 40)};
+    });
+    ColourSurvey survey = Survey(picture);
+    SurveyRow(survey, picture.rgb.data(), picture.width);  // a row seen again adds none
+    EXPECT_TRUE(survey.overflowed);
+    EXPECT_EQ(survey.distinct, 6000u);
+    EXPECT_EQ(survey.pixels, 6100u);
+    EXPECT_FALSE(survey.allGrey);
+    const ColourTable table = ChooseColourTable(survey, 8);
+    for (size_t i = 0; i < picture.rgb.size(); i += 3) {
+        const Rgb original{picture.rgb[i], picture.rgb[i + 1], picture.rgb[i + 2]};
+        EXPECT_LE(Distance(table.entries[NearestEntry(table.entries, original)], original), 24.0)
+            << i / 3;
+    }
+}
+
+TEST(ColourTable, GreysHeldExactlyByEachDepth) {
+    auto survey = [](std::vector<uint8_t> levels) {
+        RgbPicture picture{static_cast<uint32_t>(levels.size()), 1, {}};
+        for (uint8_t v : levels) picture.rgb.insert(picture.rgb.end(), {v, v, v});
+        return Survey(picture);
+    };
+    const ColourSurvey blackAndWhite = survey({0, 255, 0});
+    const ColourSurvey sixteen = survey({0, 17, 34, 255});
+    const ColourSurvey other = survey({0, 18});
+    for (uint32_t bits : {1u, 4u, 8u}) {
+        EXPECT_TRUE(HoldsGreysExactly(blackAndWhite, bits)) << bits;
+        EXPECT_EQ(HoldsGreysExactly(sixteen, bits), bits >= 4) << bits;
+        EXPECT_EQ(HoldsGreysExactly(other, bits), bits == 8) << bits;
+    }
+    const ColourSurvey colour = Survey(Picture(1, 1, [](uint32_t, uint32_t) { return Rgb{1, 2, 3}; }));
+    EXPECT_FALSE(HoldsGreysExactly(colour, 8));
+}
+
+// The cached inverse map answers for the centre of a colour's 6-bit cell:
+// never further from the colour than the nearest entry is plus twice the
+// distance from a colour to its cell's centre (sqrt(3) x 1.5).
+TEST(ColourTable, CachedNearestIsWithinACellOfTheSearchedOne) {
+    const ColourTable table = ChooseColourTable(Survey(ThreeHundredColours()), 8);
+    NearestCache cache = MakeNearestCache(table.entries, table.used);
     for (uint32_t r = 0; r < 256; r += 5)
         for (uint32_t g = 0; g < 256; g += 3)
             for (uint32_t b = 0; b < 256; b += 7) {
                 const Rgb colour{uint8_t(r), uint8_t(g), uint8_t(b)};
-                ASSERT_EQ(NearestCubeOrGrey(colour), NearestEntry(table.entries, colour))
+                const double nearest = Distance(table.entries[NearestEntry(table.entries, colour)], colour);
+                ASSERT_LE(Distance(table.entries[NearestCached(cache, r, g, b)], colour),
+                          nearest + 2 * std::sqrt(3.0) * 1.5 + 1e-9)
                     << r << "," << g << "," << b;
             }
-    for (uint32_t v = 0; v < 256; ++v)
-        for (int32_t d : {-2, -1, 0, 1, 2}) {
-            const Rgb colour{uint8_t(v), uint8_t(std::clamp<int32_t>(v + d, 0, 255)), uint8_t(v)};
-            ASSERT_EQ(NearestCubeOrGrey(colour), NearestEntry(table.entries, colour)) << v << "," << d;
-        }
 }
 
 TEST(ColourTable, ExactColoursAreSortedAndPaddedWithBlack) {
     const RgbPicture picture = Picture(3, 1, [](uint32_t x, uint32_t) {
         return std::array<Rgb, 3>{Rgb{9, 0, 0}, Rgb{1, 2, 3}, Rgb{9, 0, 0}}[x];
     });
-    const ColourTable table = ChooseColourTable(picture, 4);
+    const ColourTable table = ChooseColourTable(Survey(picture), 4);
     EXPECT_TRUE(table.exact);
+    EXPECT_EQ(table.used, 2u);
     std::vector<Rgb> expected(16, Rgb{0, 0, 0});
     expected[0] = {1, 2, 3};
     expected[1] = {9, 0, 0};
     EXPECT_EQ(table.entries, expected);
+}
+
+// The mean of decoded pixels over the picture, per channel.
+std::array<double, 3> Mean(const std::vector<uint8_t>& rgb) {
+    std::array<double, 3> sums{};
+    for (size_t i = 0; i < rgb.size(); ++i) sums[i % 3] += rgb[i];
+    for (double& sum : sums) sum /= static_cast<double>(rgb.size() / 3);
+    return sums;
+}
+
+struct DitherCase {
+    const char* name;
+    PixelFormat format;
+    RgbPicture picture;
+    double plainError;  // at least this far off on average without dithering
+};
+
+void PrintTo(const DitherCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::vector<DitherCase> DitherCases() {
+    return {
+        {"BinaryMidGrey", kBinary, Picture(64, 64, [](uint32_t, uint32_t) { return Grey(100); }),
+         90},
+        {"Grey4BetweenLevels", kGrey4, Picture(64, 64, [](uint32_t, uint32_t) { return Grey(8); }),
+         7},
+        {"Palette4Gradient", kPalette4,
+         Picture(256, 32,
+                 [](uint32_t x, uint32_t y) {
+                     return Rgb{uint8_t(x), uint8_t(255 - x), uint8_t(y * 8)};
+                 }),
+         0},
+    };
+}
+
+class Dither : public testing::TestWithParam<DitherCase> {};
+
+// Error diffusion keeps the picture's mean where the plain mapping moves
+// it, and every dithered pixel is still an entry of the table.
+TEST_P(Dither, KeepsTheMeanOfEachChannel) {
+    const DitherCase& c = GetParam();
+    const EncodedPicture plain = EncodePicture(c.picture, c.format, false);
+    const EncodedPicture dithered = EncodePicture(c.picture, c.format, true);
+    ASSERT_EQ(dithered.refusal, "");
+    const DecodeResult a = DecodePage(LayoutOf(c.picture, c.format, plain), plain.data);
+    const DecodeResult b = DecodePage(LayoutOf(c.picture, c.format, dithered), dithered.data);
+    ASSERT_EQ(b.refusal, "");
+    const std::array<double, 3> want = Mean(c.picture.rgb), before = Mean(a.picture.rgb),
+                                after = Mean(b.picture.rgb);
+    for (int ch = 0; ch < 3; ++ch) {
+        EXPECT_GE(std::abs(before[ch] - want[ch]), c.plainError) << ch;
+        EXPECT_LE(std::abs(after[ch] - want[ch]), 1.5) << ch;
+    }
+    EXPECT_NE(plain.data, dithered.data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Dither, testing::ValuesIn(DitherCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Dithering changes nothing the format holds exactly.
+TEST(Dither, ExactPicturesAreUnchanged) {
+    const RgbPicture palette =
+        Picture(33, 3, [](uint32_t x, uint32_t y) { return Colour((x + y) % 16); });
+    EXPECT_EQ(EncodePicture(palette, kPalette4, true).data,
+              EncodePicture(palette, kPalette4, false).data);
+    const RgbPicture greys =
+        Picture(17, 2, [](uint32_t x, uint32_t) { return Grey(static_cast<uint8_t>(17 * x % 256)); });
+    EXPECT_EQ(EncodePicture(greys, kGrey4, true).data, EncodePicture(greys, kGrey4, false).data);
 }
 
 TEST(Encoder, RefusesFormatsItHasNoConversionFor) {
@@ -320,13 +449,53 @@ std::vector<PnmCase> PnmCases() {
          1,
          ""},
         {"P6CommentInsideHeader", std::string("P6 1#x\n 1 255\n") + "abc", {'a', 'b', 'c'}, 1, ""},
-        {"PlainPpmRefused", "P3 1 1 255\n1 2 3\n", {}, 0, "not a binary PNM picture"},
-        {"PamRefused", "P7\nWIDTH 1\n", {}, 0, "not a binary PNM picture"},
-        {"SixteenBitSamplesRefused",
-         std::string("P5 1 1 65535\n") + std::string(2, '\0'),
-         {},
-         0,
-         "maxval 65535"},
+        {"PlainPbmDigitsNeedNoSeparator", "P1 3 2\n1 0 1\n0#c\n10", {0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255}, 3, ""},
+        {"PlainPgmMaxval1000", "P2 2 1 1000\n0 500\n", {0, 0, 0, 128, 128, 128}, 2, ""},
+        {"PlainPpmSampleAboveMaxval", "P3 1 1 15 15 7 99\n", {255, 119, 255}, 1, ""},
+        {"SixteenBitSamplesBigEndian",
+         std::string("P5 2 1 65535\n") + std::string("\x80\x00\xFF\xFF", 4),
+         {128, 128, 128, 255, 255, 255},
+         2,
+         ""},
+        {"SixteenBitPpmMaxval257",
+         std::string("P6 1 1 257\n") + std::string("\x01\x01\x00\x80\x00\x00", 6),
+         {255, 127, 0},
+         1,
+         ""},
+        {"PamRgbAlphaDropsAlpha",
+         std::string("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n") +
+             "abc\x01",
+         {'a', 'b', 'c'},
+         1,
+         ""},
+        {"PamBlackAndWhiteZeroIsBlack",
+         std::string("P7\n# c\nHEIGHT 1\nWIDTH 2\nDEPTH 1\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\nENDHDR\n") +
+             std::string("\x00\x01", 2),
+         {0, 0, 0, 255, 255, 255},
+         2,
+         ""},
+        {"PamGreyAlphaWithoutTupleType",
+         std::string("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 2\nMAXVAL 65535\nENDHDR\n") +
+             std::string("\xFF\xFF\x00\x00", 4),
+         {255, 255, 255},
+         1,
+         ""},
+        {"PamTupleTypeDisagreesWithDepth",
+         "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\nx", {}, 0,
+         "PAM TUPLTYPE RGB needs DEPTH 3"},
+        {"PamUnknownTupleType", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nTUPLTYPE CMYK\nENDHDR\nx",
+         {}, 0, "PAM TUPLTYPE CMYK"},
+        {"PamDepthFive", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 5\nMAXVAL 255\nENDHDR\nabcde", {}, 0,
+         "PAM DEPTH 5"},
+        {"PamWithoutEndhdr", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\n", {}, 0,
+         "malformed PAM header"},
+        {"PamWithoutMaxval", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nENDHDR\nx", {}, 0,
+         "malformed PAM header: it has no MAXVAL"},
+        {"PlainRasterEndsEarly", "P2 2 2 255\n1 2 3", {}, 0, "the raster ends early: 1 of 2 rows"},
+        {"PlainRasterHoldsAWord", "P2 2 1 255\n1 x", {}, 0, "the plain raster holds something"},
+        {"MaxvalAbove65535Refused", std::string("P5 1 1 65536\n") + std::string(2, '\0'), {}, 0,
+         "maxval 65536"},
+        {"NotPnmRefused", "P8 1 1 255\n", {}, 0, "not a PNM or PAM picture"},
         {"MaxvalZeroRefused", "P5 1 1 0\n\0", {}, 0, "maxval 0"},
         {"ShortRasterRefused", "P6 2 1 255\nabcde", {}, 0, "the raster ends early"},
         {"ZeroWidthRefused", "P5 0 4 255\n", {}, 0, "a picture of 0 x 4 pixels is empty"},

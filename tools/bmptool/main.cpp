@@ -119,15 +119,20 @@ int wmain(int argc, wchar_t** wargv) {
     formats->add_flag("--presets", presets, "also the preset tags of each entry");
     OutputCommand frompnm;
     AddOutputCommand(app, frompnm, "frompnm",
-                     "write each PNM picture (P4, P5 or P6, maxval up to 255) as a BMP file");
+                     "write each PNM or PAM picture (P1 to P7, maxval up to 65535) as a BMP file");
     FromPnmOptions fromPnm;
-    frompnm.app->add_option("--subformat", fromPnm.subFormat, "a sub-format that formats lists")
-        ->required();
+    frompnm.app->add_option("--subformat", fromPnm.subFormat,
+                            "a sub-format that formats lists (default: the smallest that holds "
+                            "the picture exactly)");
     frompnm.app->add_option("--compression", fromPnm.compression, "None or RLE, as formats lists")
         ->capture_default_str();
     frompnm.app->add_option("--dpi", fromPnm.dpi, "resolution in dots per inch (0: none)")
         ->check(CLI::Range(0u, 65535u))
         ->capture_default_str();
+    frompnm.app->add_flag("--dither", fromPnm.dither,
+                          "Floyd-Steinberg error diffusion where the sub-format does not hold the "
+                          "picture's colours or greys");
+    frompnm.app->add_flag("--verbose", fromPnm.verbose, "say which sub-format each picture takes");
     OutputCommand copy;
     AddOutputCommand(app, copy, "copy", "write each BMP document the driver reads as a new file");
     try {
@@ -161,7 +166,7 @@ int wmain(int argc, wchar_t** wargv) {
     else if (topnm.app->parsed())
         usage = Jobs(topnm, "ppm", jobs);
     else if (frompnm.app->parsed())
-        usage = Jobs(frompnm, "bmp", jobs, {".pnm", ".ppm", ".pgm", ".pbm"});
+        usage = Jobs(frompnm, "bmp", jobs, {".pnm", ".ppm", ".pgm", ".pbm", ".pam"});
     else if (copy.app->parsed())
         usage = Jobs(copy, "bmp", jobs);
     if (!usage.empty()) {

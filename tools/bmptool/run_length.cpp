@@ -42,7 +42,11 @@ void PutAbsoluteRun(std::vector<uint8_t>& out, const uint8_t* first, uint32_t co
     if (bytes % 2 != 0) out.push_back(0);
 }
 
-void EncodeRow(std::vector<uint8_t>& out, const uint8_t* row, uint32_t width, bool nibbles) {
+}  // namespace
+
+void EncodeRunLengthRow(std::vector<uint8_t>& out, const uint8_t* row, uint32_t width,
+                        uint32_t bits) {
+    const bool nibbles = bits == 4;
     uint32_t x = 0;
     while (x < width) {
         // The stretch up to the next run of kShortestAbsoluteRun equal pixels.
@@ -83,7 +87,10 @@ void EncodeRow(std::vector<uint8_t>& out, const uint8_t* row, uint32_t width, bo
     out.push_back(0);
 }
 
-}  // namespace
+void EndRunLength(std::vector<uint8_t>& out) {
+    out.push_back(0);
+    out.push_back(1);
+}
 
 void DecodeRunLength(std::span<const uint8_t> data, uint32_t bits, bool topDown,
                      IndexPicture& picture) {
@@ -100,12 +107,11 @@ void DecodeRunLength(std::span<const uint8_t> data, uint32_t bits, bool topDown,
 RunLengthData EncodeRunLength(const IndexPicture& picture, uint32_t bits) {
     RunLengthData encoded;
     for (uint32_t y = picture.height; y-- > 0;) {
-        EncodeRow(encoded.bytes, picture.indices.data() + size_t{y} * picture.width, picture.width,
-                  bits == 4);
+        EncodeRunLengthRow(encoded.bytes, picture.indices.data() + size_t{y} * picture.width,
+                           picture.width, bits);
         encoded.rowEnds.push_back(encoded.bytes.size());
     }
-    encoded.bytes.push_back(0);
-    encoded.bytes.push_back(1);
+    EndRunLength(encoded.bytes);
     if (!encoded.rowEnds.empty()) encoded.rowEnds.back() = encoded.bytes.size();
     return encoded;
 }

@@ -83,3 +83,11 @@ struct RunLengthData {
 // last pixel of odd ones. At 4 bits only the low nibble of each index is
 // used.
 RunLengthData EncodeRunLength(const IndexPicture& picture, uint32_t bits);
+
+// EncodeRunLength's encoding of one row of width indices, appended to out
+// with its end of line; for a writer that takes the rows one at a time.
+void EncodeRunLengthRow(std::vector<uint8_t>& out, const uint8_t* row, uint32_t width,
+                        uint32_t bits);
+
+// Appends the end of bitmap that follows the last row.
+void EndRunLength(std::vector<uint8_t>& out);

@@ -12,10 +12,11 @@
 #include "tools/bmptool/page_copy.h"
 #include "tools/bmptool/page_layout.h"
 #include "tools/bmptool/picture_encoder.h"
+#include "tools/bmptool/pnm_file.h"
 #include "tools/bmptool/pnm_reader.h"
 #include "tools/bmptool/refusal.h"
 #include "tools/bmptool/standard_documents.h"
-#include "tools/bmptool/whole_file.h"
+#include "tools/hostkit/row_stride.h"
 #include "tools/hostkit/status_text.h"
 
 namespace {
@@ -71,48 +72,167 @@ bool FormatOfPresets(const KelTagPresetList& presets, ChosenFormat& chosen, uint
     return true;
 }
 
-bool WriteOrRefuse(const LoadedDriver& driver, const std::string& name, const std::string& path,
-                   const PageToWrite& page) {
-    return WriteGuarded(name, path, [&](const std::string& written) {
-        const PageWriting writing = WriteNamedPage(driver, written, page);
-        if (writing.status == 0) return std::string();
-        return path + ": " + FailedCallText(writing.failedStep, writing.status, driver.module);
-    });
+// The candidates of the automatic choice, in catalogue order: the entries
+// offering compression whose presets give a format EncodeRow writes.
+std::vector<ChosenFormat> Candidates(const Catalogue& catalogue, const std::string& compression) {
+    std::vector<ChosenFormat> candidates;
+    for (const CatalogueEntry& e : catalogue.entries) {
+        ChosenFormat chosen;
+        chosen.entry = &e;
+        uint32_t missing = 0;
+        if (FindCatalogueEntry(catalogue, e.subFormat, compression) == &e &&
+            FormatOfPresets(e.presets, chosen, missing) && CheckPixelFormat(chosen.pixels).empty())
+            candidates.push_back(chosen);
+    }
+    return candidates;
 }
 
-// Writes the PNM picture name as the BMP file path; false after reporting a
-// refusal.
-bool ConvertOrRefuse(const LoadedDriver& driver, const std::string& name, const std::string& path,
-                     const ChosenFormat& chosen, uint32_t dpi) {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(name, bytes)) {
-        Refuse(name, "cannot read the file");
-        return false;
+bool HoldsExactly(const PixelFormat& f, const ColourSurvey& survey) {
+    if (f.samplesPerPixel == 3) return true;
+    if (IsPaletteFormat(f)) return survey.distinct <= (uint64_t{1} << f.bitsPerSample);
+    return HoldsGreysExactly(survey, f.bitsPerSample);
+}
+
+// The candidate of fewest bits per pixel that holds the surveyed picture
+// exactly, a grey one before a palette one of as many bits (its table
+// says nothing the levels do not), then the first in the catalogue. When
+// none holds it, the one of most bits, a palette before a grey: it keeps
+// the most of the picture.
+const ChosenFormat* Smallest(const std::vector<ChosenFormat>& candidates,
+                             const ColourSurvey& survey) {
+    auto size = [](const ChosenFormat& c) {
+        return c.pixels.bitsPerSample * c.pixels.samplesPerPixel * 2 +
+               (IsPaletteFormat(c.pixels) ? 1 : 0);
+    };
+    const ChosenFormat* best = nullptr;
+    for (const ChosenFormat& c : candidates)
+        if (HoldsExactly(c.pixels, survey) && (!best || size(c) < size(*best))) best = &c;
+    if (best) return best;
+    for (const ChosenFormat& c : candidates)
+        if (!best || size(c) > size(*best)) best = &c;
+    return best;
+}
+
+// The largest pixel data bmptool asks for: the BMP headers' sizes are 32
+// bits.
+constexpr uint64_t kLargestPixelData = 0xFFFFFFFFu - 2048;
+constexpr size_t kChunkBytes = 1 << 20;
+
+// The page's rows, bottom row first as the writer takes them, encoded and
+// handed over a few at a time; "" or the reason it was not written.
+std::string StreamPage(const LoadedDriver& driver, const std::string& path,
+                       const std::string& written, const PageToWrite& page, PnmRows& rows,
+                       RowEncoder& encoder) {
+    PageWrite w;
+    std::vector<uint8_t> chunk;
+    bool readAll = true, writeFailed = false;
+    auto flush = [&] {
+        writeFailed = !WritePageBytes(driver, w, chunk.data(), static_cast<uint32_t>(chunk.size()));
+        chunk.clear();
+        return !writeFailed;
+    };
+    if (BeginNamedPageWrite(driver, written, page, w)) {
+        size_t rowsInChunk = 0;
+        readAll = ForEachPnmRow(rows, false, [&](const uint8_t* rgb) {
+            // The last row's chunk waits for what follows it (run-length
+            // data's end of bitmap).
+            if (rowsInChunk == kRowsPerChunk || chunk.size() >= kChunkBytes) {
+                rowsInChunk = 0;
+                if (!flush()) return false;
+            }
+            EncodeRow(encoder, rgb, chunk);
+            ++rowsInChunk;
+            return true;
+        });
+        if (readAll) {
+            EndRows(encoder, chunk);
+            flush();
+        }
     }
-    const PnmReading reading = ReadPnm(bytes);
-    EncodedPicture encoded;
-    if (reading.refusal.empty()) encoded = EncodePicture(reading.picture, chosen.pixels);
-    const std::string& refusal = reading.refusal.empty() ? encoded.refusal : reading.refusal;
-    if (!refusal.empty()) {
+    const PageWriting writing = EndNamedPageWrite(driver, written, w, !readAll);
+    if (!readAll && !writeFailed) return "cannot read the file again: it changed while converted";
+    if (writing.status == 0) return "";
+    return path + ": " + FailedCallText(writing.failedStep, writing.status, driver.module);
+}
+
+// Writes the opened PNM picture as the BMP file path, with the entry given
+// (candidates of one) or the smallest that holds it; false after reporting
+// a refusal.
+bool ConvertRows(const LoadedDriver& driver, const std::string& name, const std::string& path,
+                 const std::vector<ChosenFormat>& candidates, bool given,
+                 const FromPnmOptions& options, PnmRows& rows) {
+    const PnmHeader& header = rows.header;
+    if (header.alpha) Refuse(name, "note: the alpha samples are dropped; colours are kept as stored");
+    ColourSurvey survey;
+    if (!given || IsPaletteFormat(candidates.front().pixels)) {
+        const bool surveyed = ForEachPnmRow(rows, true, [&](const uint8_t* rgb) {
+            SurveyRow(survey, rgb, header.width);
+            return !Interrupted();
+        });
+        if (!surveyed && !Interrupted()) {
+            Refuse(name, "cannot read the file again: it changed while converted");
+            return false;
+        }
+    }
+    const ChosenFormat* chosen = given ? &candidates.front() : Smallest(candidates, survey);
+    const PixelFormat& format = chosen->pixels;
+    if (std::string refusal = CheckPixelFormat(format); !refusal.empty()) {
         Refuse(name, "cannot convert: " + refusal);
         return false;
     }
-    if (!encoded.exactColours)
-        Refuse(name, "note: more colours than \"" + chosen.entry->subFormat +
-                         "\" holds; the nearest colours of a fixed palette stand in");
+    const uint64_t stride = RowStride(format.bitsPerSample * format.samplesPerPixel, header.width);
+    if (header.width > 0x7FFFFFFFu || header.height > 0x7FFFFFFFu ||
+        (!format.runLength && stride * header.height > kLargestPixelData)) {
+        Refuse(name, "cannot convert: a picture of " + std::to_string(header.width) + " x " +
+                         std::to_string(header.height) + " pixels is too large for a BMP file");
+        return false;
+    }
+    if (options.verbose)
+        Refuse(name, "note: written as \"" + chosen->entry->subFormat + "\" with compression " +
+                         chosen->entry->compression);
+    RowEncoder encoder = MakeRowEncoder(format, header.width, &survey, options.dither);
     PageToWrite page;
-    page.width = reading.picture.width;
-    page.height = reading.picture.height;
-    page.bitsPerSample = chosen.pixels.bitsPerSample;
-    page.samplesPerPixel = chosen.pixels.samplesPerPixel;
-    page.photometric = chosen.pixels.photometric;
-    page.compression = chosen.compression;
-    page.xResolution[0] = page.yResolution[0] = dpi;
+    if (IsPaletteFormat(format)) {
+        page.colorMap = ColorMapOf(encoder.table);
+        if (!encoder.table.exact)
+            Refuse(name, "note: the picture has " + std::to_string(survey.distinct) +
+                             " colours, more than \"" + chosen->entry->subFormat + "\" holds: " +
+                             std::to_string(encoder.table.used) + " chosen by a median cut" +
+                             (options.dither ? ", with Floyd-Steinberg dithering" : ""));
+    }
+    page.width = header.width;
+    page.height = header.height;
+    page.bitsPerSample = format.bitsPerSample;
+    page.samplesPerPixel = format.samplesPerPixel;
+    page.photometric = format.photometric;
+    page.compression = chosen->compression;
+    page.xResolution[0] = page.yResolution[0] = options.dpi;
     page.xResolution[1] = page.yResolution[1] = 1;
-    page.colorMap = std::move(encoded.colorMap);
-    page.chunkEnds = ChunksOfRows(encoded.rowEnds, kRowsPerChunk);
-    page.data = std::move(encoded.data);
-    return WriteOrRefuse(driver, name, path, page);
+    return WriteGuarded(name, path, [&](const std::string& written) {
+        return StreamPage(driver, path, written, page, rows, encoder);
+    });
+}
+
+// Opens the PNM picture name, checks its header and raster, and converts
+// it; false after reporting a refusal.
+bool ConvertOrRefuse(const LoadedDriver& driver, const std::string& name, const std::string& path,
+                     const std::vector<ChosenFormat>& candidates, bool given,
+                     const FromPnmOptions& options) {
+    PnmFile file;
+    PnmSource source;
+    if (std::string refusal = OpenPnmFile(name, file, source); !refusal.empty()) {
+        Refuse(name, refusal);
+        return false;
+    }
+    PnmHeader header;
+    PnmRows rows;
+    std::string refusal = ReadPnmHeader(source, header);
+    if (refusal.empty()) refusal = OpenPnmRows(source, header, rows);
+    const bool converted =
+        refusal.empty() && ConvertRows(driver, name, path, candidates, given, options, rows);
+    if (!refusal.empty()) Refuse(name, "cannot convert: " + refusal);
+    ClosePnmFile(file);
+    return converted;
 }
 
 }  // namespace
@@ -147,28 +267,42 @@ int RunFormats(const LoadedDriver& driver, bool presets) {
 int RunFromPnm(const LoadedDriver& driver, const OutputJobs& jobs, const FromPnmOptions& options) {
     Catalogue catalogue;
     if (!ReadCatalogueOrRefuse(driver, catalogue)) return 1;
-    const CatalogueEntry* entry =
-        FindCatalogueEntry(catalogue, options.subFormat, options.compression);
-    if (!entry) {
-        std::string offered;
-        for (const CatalogueEntry& e : catalogue.entries)
-            offered += "\n  --subformat \"" + e.subFormat + "\" --compression " + e.compression;
-        std::fprintf(stderr,
-                     "bmptool: the catalogue offers no sub-format \"%s\" with compression \"%s\"; "
-                     "it offers:%s\n",
-                     options.subFormat.c_str(), options.compression.c_str(), offered.c_str());
-        return 2;
-    }
-    ChosenFormat chosen;
-    chosen.entry = entry;
-    uint32_t missing = 0;
-    if (!FormatOfPresets(entry->presets, chosen, missing)) {
-        Refuse("format catalogue",
-               "the presets of \"" + entry->name + "\" give no tag " + std::to_string(missing));
-        return 1;
+    const bool given = !options.subFormat.empty();
+    std::vector<ChosenFormat> candidates;
+    if (given) {
+        const CatalogueEntry* entry =
+            FindCatalogueEntry(catalogue, options.subFormat, options.compression);
+        if (!entry) {
+            std::string offered;
+            for (const CatalogueEntry& e : catalogue.entries)
+                offered += "\n  --subformat \"" + e.subFormat + "\" --compression " + e.compression;
+            std::fprintf(stderr,
+                         "bmptool: the catalogue offers no sub-format \"%s\" with compression "
+                         "\"%s\"; it offers:%s\n",
+                         options.subFormat.c_str(), options.compression.c_str(), offered.c_str());
+            return 2;
+        }
+        ChosenFormat chosen;
+        chosen.entry = entry;
+        uint32_t missing = 0;
+        if (!FormatOfPresets(entry->presets, chosen, missing)) {
+            Refuse("format catalogue",
+                   "the presets of \"" + entry->name + "\" give no tag " + std::to_string(missing));
+            return 1;
+        }
+        candidates.push_back(chosen);
+    } else {
+        candidates = Candidates(catalogue, options.compression);
+        if (candidates.empty()) {
+            std::fprintf(stderr,
+                         "bmptool: the catalogue offers no sub-format that bmptool writes with "
+                         "compression \"%s\"\n",
+                         options.compression.c_str());
+            return 2;
+        }
     }
     const bool ok = RunBatch(jobs.size(), [&](size_t i) {
-        return ConvertOrRefuse(driver, jobs[i].first, jobs[i].second, chosen, options.dpi);
+        return ConvertOrRefuse(driver, jobs[i].first, jobs[i].second, candidates, given, options);
     });
     return Interrupted() ? kInterruptedExit : ok ? 0 : 1;
 }

@@ -16,12 +16,17 @@
 int RunFormats(const LoadedDriver& driver, bool presets);
 
 struct FromPnmOptions {
-    std::string subFormat;
+    std::string subFormat;  // empty: the smallest entry that holds the picture exactly
     std::string compression = "None";
     uint32_t dpi = 96;
+    bool dither = false;   // error diffusion where the entry does not hold the picture
+    bool verbose = false;  // a note naming the entry each picture is written as
 };
 
-// Converts each PNM picture to a BMP file of the chosen catalogue entry.
+// Converts each PNM or PAM picture to a BMP file of the catalogue entry
+// given, or of the smallest offering the compression that holds the
+// picture exactly (write_commands.cpp's Smallest). Exit status 2 also when
+// no entry that bmptool writes offers the compression.
 int RunFromPnm(const LoadedDriver& driver, const OutputJobs& jobs, const FromPnmOptions& options);
 
 // Writes each BMP document the driver reads as a new file.
