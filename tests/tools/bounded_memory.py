@@ -2,7 +2,9 @@
 """bmptool's memory does not grow with the page: info, raw, topnm and copy of a
 large page (generated here) peak within a few MB of the same commands on a
 small page, as do a copy of a large top-down page and one from standard
-input to standard output, and topnm of a 60-byte run-length header of 8192 x 8192
+input to standard output, frompnm of a large PPM (binary, plain, from
+standard input; 24 bits and a reduced palette), and topnm of a 60-byte
+run-length header of 8192 x 8192
 pixels, and a 9500 x 9500 24-bit page converts whole and right. Also
 that the program is marked large-address-aware.
 
@@ -72,6 +74,68 @@ def check_rows(path, width, height, failures):
                 failures.append(f"{path}: picture row {r}")
 
 
+def write_ppm(path, width, height, plain=False):
+    """A PPM whose every row is the same run of many colours, shifted by the
+    row number; plain: as decimal text."""
+    with open(path, "wb") as f:
+        f.write(b"P%d\n%d %d\n255\n" % (3 if plain else 6, width, height))
+        row = bytes((x * 7 + x // 251) % 256 for x in range(width * 3))
+        for y in range(height):
+            shifted = row[y % 97:] + row[:y % 97]
+            f.write(b" ".join(b"%d" % v for v in shifted) + b"\n" if plain else shifted)
+
+
+def spools(prefix):
+    """The spool files in the Wine temporary folders."""
+    found = set()
+    root = os.path.join(os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine")), "drive_c",
+                        "users")
+    for folder, _, files in os.walk(root):
+        found |= {os.path.join(folder, f) for f in files if f.lower().startswith(prefix)}
+    return found
+
+
+def check_frompnm(exe, scratch, failures):
+    """frompnm of a large PPM (binary, plain, and binary from standard input)
+    peaks within a few MB of a small one's, in 24 bits and in a reduced,
+    dithered palette; the large page is right, and no spool stays behind."""
+    write_ppm(os.path.join(scratch, "small.ppm"), 64, 64)
+    write_ppm(os.path.join(scratch, "large.ppm"), 6000, 5000)
+    write_ppm(os.path.join(scratch, "small_plain.ppm"), 64, 64, plain=True)
+    write_ppm(os.path.join(scratch, "large_plain.ppm"), 3000, 1000, plain=True)
+    before = spools("bmp")
+    for options, stem in ((["--subformat", "24 bit Color"], ""),
+                          (["--subformat", "8 bit Palette", "--compression", "RLE", "--dither"], ""),
+                          (["--subformat", "4 bit Palette"], "_plain"),
+                          (["--subformat", "24 bit Color"], "-")):
+        measured = []
+        for size in ("small", "large"):
+            if stem == "-":
+                measured.append(peak(exe, ["frompnm", *options, "-", f"{size}.bmp"], scratch,
+                                     stdin=os.path.join(scratch, f"{size}.ppm")))
+            else:
+                measured.append(peak(exe, ["frompnm", *options, f"{size}{stem}.ppm",
+                                           f"{size}.bmp"], scratch))
+        label = f"frompnm {' '.join(options)} {stem or 'file'}"
+        if any(status != 0 for status, _ in measured):
+            failures.append(f"{label}: exit statuses {[s for s, _ in measured]}")
+        if measured[1][1] - measured[0][1] > GROWTH_LIMIT_KB:
+            failures.append(f"{label}: peak {measured[0][1]} kB on a small picture, "
+                            f"{measured[1][1]} kB on a large one")
+        if options[1] == "24 bit Color" and measured[1][0] == 0:
+            status, _ = peak(exe, ["topnm", "large.bmp", "back.ppm"], scratch)
+            with open(os.path.join(scratch, "large.ppm"), "rb") as f:
+                given = f.read()
+            if status != 0 or read_all(os.path.join(scratch, "back.ppm"))[-6000 * 5000 * 3:] != \
+                    given[-6000 * 5000 * 3:]:
+                failures.append(f"{label}: the large page reads back with other pixels")
+            os.remove(os.path.join(scratch, "back.ppm"))
+    if spools("bmp") - before:
+        failures.append(f"frompnm left spool files: {sorted(spools('bmp') - before)}")
+    for name in ("large.ppm", "large_plain.ppm", "large.bmp"):
+        os.remove(os.path.join(scratch, name))
+
+
 def main():
     exe = sys.argv[1]
     failures = []
@@ -137,6 +201,7 @@ def main():
         for name in ("large.bmp", "runs.ppm"):
             if os.path.exists(os.path.join(scratch, name)):
                 os.remove(os.path.join(scratch, name))
+        check_frompnm(exe, scratch, failures)
         write_bmp(os.path.join(scratch, "9500.bmp"), 9500, 9500, 24)
         status, _ = peak(exe, ["topnm", "9500.bmp", "9500.ppm"], scratch)
         if status != 0:

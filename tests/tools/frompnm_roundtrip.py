@@ -277,46 +277,82 @@ def check_round_trips(exe, scratch, failures):
             failures.append(f"{name}: bmptool copy does not write the same file again")
         if decoded_by_imagemagick(path, scratch) != want:
             failures.append(f"{name}: ImageMagick does not decode it to the picture")
-        try:
-            with Image.open(path) as image:
-                pillow = (image.width, image.height, image.convert("RGB").tobytes())
-        except (OSError, ValueError) as problem:
-            pillow = problem
+        pillow = decoded_by_pillow(path)
         if pillow != want:
             failures.append(f"{name}: Pillow does not decode it to the picture ({str(pillow)[:60]})")
 
 
-def check_fixed_palettes(exe, scratch, failures):
-    """More colours than the palette holds: a note, and every pixel becomes the
-    entry of the written colour table nearest to it (lowest index on a tie)."""
+def decoded_by_pillow(path):
+    try:
+        with Image.open(path) as image:
+            return image.width, image.height, image.convert("RGB").tobytes()
+    except (OSError, ValueError) as problem:
+        return problem
+
+
+def check_reduced_palettes(exe, scratch, failures):
+    """More colours than the palette holds: a note naming the count and the
+    median cut, the written table's entries all distinct, every pixel (plain
+    mapping) within reach of its nearest entry, and the file decoded alike
+    by the driver, ImageMagick and Pillow, dithered or not."""
     folder = os.path.join(scratch, "many")
     os.makedirs(folder)
     rng = random.Random("many")
     rows = [[tuple(rng.randrange(256) for _ in range(3)) for _ in range(40)] for _ in range(20)]
     with open(os.path.join(folder, "many.ppm"), "wb") as f:
         f.write(pnm_bytes(rows, "P6"))
+    colours = len({p for row in rows for p in row})
     for sub_format, bits in (("4 bit Palette", 4), ("8 bit Palette", 8)):
-        out = os.path.join(folder, f"many{bits}.bmp")
-        status, _, err = bmptool_run.run(exe, ["frompnm", "--subformat", sub_format, "many.ppm",
-                                               bmptool_run.windows_path(out)], folder)
-        if status != 0 or "fixed palette" not in err:
-            failures.append(f"fixed palette at {bits} bits: exit status {status}, stderr {err!r}")
-            continue
-        data = open(out, "rb").read()
-        table = [tuple(data[54 + 4 * i:57 + 4 * i][::-1]) for i in range(1 << bits)]
+        for compression in ("None", "RLE"):
+            for dither in (False, True):
+                case = f"{bits} bits {compression}{' dithered' if dither else ''}"
+                out = os.path.join(folder, f"many{bits}{compression}{int(dither)}.bmp")
+                args = ["frompnm", "--subformat", sub_format, "--compression", compression,
+                        *(["--dither"] if dither else []), "many.ppm",
+                        bmptool_run.windows_path(out)]
+                status, _, err = bmptool_run.run(exe, args, folder)
+                note = f"the picture has {colours} colours, more than \"{sub_format}\" holds: " \
+                       f"{1 << bits} chosen by a median cut"
+                if status != 0 or note not in err or dither != ("Floyd-Steinberg" in err):
+                    failures.append(f"reduced palette at {case}: exit status {status}, stderr {err!r}")
+                    continue
+                data = open(out, "rb").read()
+                table = [tuple(data[54 + 4 * i:57 + 4 * i][::-1]) for i in range(1 << bits)]
+                if len(set(table)) != 1 << bits:
+                    failures.append(f"reduced palette at {case}: entries repeat")
+                back = os.path.join(folder, "back.ppm")
+                bmptool_run.run(exe, ["topnm", bmptool_run.windows_path(out),
+                                      bmptool_run.windows_path(back)], folder)
+                ours = bmptool_run.read_ppm(back) if os.path.exists(back) else None
+                if ours is None or ours != decoded_by_imagemagick(out, scratch) or \
+                        ours != decoded_by_pillow(out):
+                    failures.append(f"reduced palette at {case}: the three readers differ")
+                    continue
+                pixels = [tuple(ours[2][i:i + 3]) for i in range(0, len(ours[2]), 3)]
+                if any(p not in table for p in pixels):
+                    failures.append(f"reduced palette at {case}: a pixel is not an entry")
+                if dither:
+                    continue
 
-        def nearest(colour):
-            return min(table, key=lambda e: sum((a - b) ** 2 for a, b in zip(e, colour)))
-        want = (40, 20, bytes(c for row in rows for p in row for c in nearest(p)))
-        if decoded_by_imagemagick(out, scratch) != want:
-            failures.append(f"fixed palette at {bits} bits: pixels are not the nearest entries")
+                def distance(a, b):
+                    return sum((x - y) ** 2 for x, y in zip(a, b)) ** 0.5
+                given = [p for row in rows for p in row]
+                for original, got in zip(given, pixels):
+                    nearest = min(distance(e, original) for e in table)
+                    # the entry nearest the centre of the colour's 4 x 4 x 4 cell
+                    if distance(got, original) > nearest + 2 * 3 ** 0.5 * 1.5 + 1e-9:
+                        failures.append(f"reduced palette at {case}: {original} became {got}")
+                        break
 
 
 # file name: (content, refusal that stderr must name, or None for a picture)
 BATCH = [
     ("good1.ppm", b"P6 1 1 255\n\1\2\3", None),
-    ("plain.ppm", b"P3 1 1 255\n1 2 3\n", "only P4, P5 and P6"),
-    ("wide.pgm", b"P5 1 1 65535\n\0\1", "maxval 65535"),
+    ("plain.ppm", b"P3 1 1 255\n1 2 3\n", None),
+    ("wide.pgm", b"P5 1 1 65535\n\0\1", None),
+    ("cmyk.pam", b"P7\nWIDTH 1\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE CMYK\nENDHDR\n1234",
+     "TUPLTYPE CMYK"),
+    ("deep.pgm", b"P5 1 1 65536\n\0\1", "maxval 65536"),
     ("short.ppm", b"P6 2 2 255\n\1\2\3", "the raster ends early"),
     ("empty.pbm", b"P4 0 3\n", "is empty"),
     ("good2.pgm", b"P5\n#c\n2 1\n255\n\7\x80", None),
@@ -350,7 +386,7 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as scratch:
         check_round_trips(exe, scratch, failures)
-        check_fixed_palettes(exe, scratch, failures)
+        check_reduced_palettes(exe, scratch, failures)
         check_refusals_in_a_batch(exe, scratch, failures)
     for failure in failures:
         print(failure)

@@ -264,8 +264,6 @@ std::string OpenPnmRows(const PnmSource& source, const PnmHeader& header, PnmRow
                    " bytes";
         }
     }
-    if (rgbRow > kPnmWidestRow)
-        return "a row of " + std::to_string(width) + " pixels is wider than bmptool holds";
     rows.rowsPerBlock = static_cast<uint32_t>(
         std::clamp<uint64_t>(kPnmWindowBytes / std::max(rgbRow, rows.rawRowBytes), 1,
                              header.height));
@@ -292,6 +290,9 @@ std::string OpenPnmRows(const PnmSource& source, const PnmHeader& header, PnmRow
             }
         }
     }
+    // After the scan: a plain raster that is not there is refused as such.
+    if (rgbRow > kPnmWidestRow)
+        return "a row of " + std::to_string(width) + " pixels is wider than bmptool holds";
     rows.scale.resize(size_t{header.maxval} + 1);
     for (uint32_t v = 0; v <= header.maxval; ++v)
         rows.scale[v] = static_cast<uint8_t>((uint64_t{v} * 255 + header.maxval / 2) / header.maxval);

@@ -1,0 +1,160 @@
+#!/usr/bin/python3
+"""bmptool frompnm on hostile PNM and PAM headers: boundary values of every
+header field of every form (P1 to P7), every PAM key and tuple type, each
+small file cut at every byte, and files of 60 bytes or so claiming
+2^31 x 2^31 pixels. In one batch with a good file at its end, for a given
+sub-format and for the automatic choice: no abort, each file gets an output
+or a refusal naming it (a cut file always a refusal, and nothing written for
+it), and the batch reaches the good file. The huge claims are refused
+without the memory they claim: bmptool's peak stays within a few MB of a
+small picture's.
+
+Usage: hostile_pnm.py BMPTOOL_EXE CORPUS_DIR (the corpus is not used)
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True  # keep the source folder free of __pycache__
+import bmptool_run  # noqa: E402
+
+GROWTH_LIMIT_KB = 8 * 1024
+MEASURE = ("import resource, subprocess, sys; "
+           "status = subprocess.run(sys.argv[1:], stdin=subprocess.DEVNULL, "
+           "stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode; "
+           "print(status, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)")
+
+SIZES = [0, 1, 3, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x100000000, 10 ** 30]
+MAXVALS = [0, 1, 255, 256, 65535, 65536, 0xFFFFFFFF, 0x100000000]
+RASTER = bytes(range(7, 7 + 96))  # room for a 3 x 2 picture of any form
+
+
+def pnm(magic, width=3, height=2, maxval=255, raster=None):
+    """A PNM file; plain forms get samples as text."""
+    fields = b"%d %d" % (width, height) + (b"" if magic in (1, 4) else b" %d" % maxval)
+    if raster is None:
+        if magic == 1:
+            raster = b"1 0 1\n0 1 0\n"
+        elif magic in (2, 3):
+            raster = b" ".join(b"%d" % (v % 4) for v in RASTER[:18]) + b"\n"
+        else:
+            raster = RASTER
+    return b"P%d\n# c\n" % magic + fields + b"\n" + raster
+
+
+def pam(width=3, height=2, depth=3, maxval=255, tupltype=b"RGB", raster=RASTER, extra=b""):
+    lines = [b"P7", b"WIDTH %d" % width, b"HEIGHT %d" % height, b"DEPTH %d" % depth,
+             b"MAXVAL %d" % maxval]
+    if tupltype is not None:
+        lines.append(b"TUPLTYPE " + tupltype)
+    return b"\n".join(lines) + b"\n" + extra + b"ENDHDR\n" + raster
+
+
+# name: bytes
+CASES = {}
+for magic in range(1, 7):
+    for value in SIZES:
+        CASES[f"p{magic}_width_{value:x}"] = pnm(magic, width=value)
+        CASES[f"p{magic}_height_{value:x}"] = pnm(magic, height=value)
+    if magic not in (1, 4):
+        for value in MAXVALS:
+            CASES[f"p{magic}_maxval_{value:x}"] = pnm(magic, maxval=value)
+for value in SIZES:
+    CASES[f"p7_width_{value:x}"] = pam(width=value)
+    CASES[f"p7_height_{value:x}"] = pam(height=value)
+for value in MAXVALS:
+    CASES[f"p7_maxval_{value:x}"] = pam(maxval=value)
+for depth in (0, 1, 2, 3, 4, 5, 0xFFFFFFFF):
+    CASES[f"p7_depth_{depth:x}"] = pam(depth=depth, tupltype=None)
+for tupltype, depth in ((b"GRAYSCALE", 3), (b"RGB", 1), (b"RGB_ALPHA", 3), (b"CMYK", 4),
+                        (b"BLACKANDWHITE", 2), (b"", 3), (b"X" * 5000, 3),
+                        (b"GRAYSCALE_ALPHA", 2), (b"BLACKANDWHITE_ALPHA", 2)):
+    CASES[f"p7_tupltype_{tupltype[:20].decode().lower() or 'empty'}_{depth}"] = \
+        pam(depth=depth, tupltype=tupltype)
+CASES["p7_unknown_key"] = pam(extra=b"COLOURS 3\n")
+CASES["p7_width_twice"] = pam(extra=b"WIDTH 3\n")
+CASES["p7_endhdr_not_ending_its_line"] = pam(raster=b"x" + RASTER).replace(b"ENDHDR\nx",
+                                                                            b"ENDHDR x\n")
+CASES["p7_no_endhdr"] = pam().replace(b"ENDHDR\n", b"")
+CASES["p3_word_in_raster"] = pnm(3, raster=b"1 2 3 x 5\n")
+CASES["p3_sample_over_32_bits"] = pnm(3, raster=b"99999999999 " * 18)
+CASES["p1_other_digit"] = pnm(1, raster=b"1 0 2 0 1 0")
+CASES["p2_comment_in_raster"] = pnm(2, raster=b"1 2 3 # c\n4 5 6\n")
+CASES["bad_magic"] = b"P0\n3 2 255\n" + RASTER
+CASES["no_magic"] = b"PX"
+CASES["empty_file"] = b""
+
+# Cut at every byte: each prefix of these files is refused.
+WHOLE = {"p6": pnm(6, raster=RASTER[:18]), "p5_16bit": pnm(5, maxval=1000, raster=RASTER[:12]),
+         "p3": pnm(3), "p1": pnm(1), "p7": pam(raster=RASTER[:18])}
+CUT = {f"cut_{name}_{n}": data[:n] for name, data in WHOLE.items()
+       for n in range(len(data.rstrip()))}  # a plain raster needs no final newline
+
+# About 60 bytes claiming 2^31 x 2^31 pixels, one of each form.
+HUGE = {
+    "huge_p6": b"P6\n2147483648 2147483648\n255\n" + bytes(30),
+    "huge_p4": b"P4\n2147483648 2147483648\n" + bytes(34),
+    "huge_p3": b"P3\n2147483648 2147483648\n255\n" + b"1 " * 15,
+    "huge_p1": b"P1\n2147483648 2147483648\n" + b"1" * 34,
+    "huge_p7": b"P7\nWIDTH 2147483648\nHEIGHT 2147483648\nDEPTH 3\nMAXVAL 65535\nENDHDR\n" + bytes(4),
+}
+
+
+def peak(exe, args, cwd):
+    """(exit status, peak resident kB) of bmptool with args."""
+    env = dict(os.environ, LC_ALL="C.UTF-8")
+    out = subprocess.run([sys.executable, "-c", MEASURE, "wine", exe, *args], cwd=cwd, env=env,
+                         capture_output=True, text=True).stdout.split()
+    return int(out[0]), int(out[1])
+
+
+def check_batch(exe, folder, names, options, failures):
+    label = " ".join(options) or "automatic"
+    out = os.path.join(folder, "out-" + str(len(options)))
+    status, _, err = bmptool_run.run(exe, ["frompnm", *options, "--outdir",
+                                           bmptool_run.windows_path(out), *names, "good.ppm"],
+                                     folder)
+    if status not in (0, 1):
+        failures.append(f"{label}: exit status {status}: {err.strip()[-300:]}")
+    if not os.path.exists(os.path.join(out, "good.bmp")):
+        failures.append(f"{label}: the batch did not reach good.ppm")
+    refused = {line[9:].split(": ", 1)[0] for line in err.splitlines()
+               if line.startswith("bmptool: ") and ": cannot " in line}
+    for name in names:
+        made = os.path.exists(os.path.join(out, name[:-4] + ".bmp"))
+        if made == (name in refused):
+            failures.append(f"{label} {name}: {'output and refusal' if made else 'neither'}")
+        if (name.startswith("cut_") or name.startswith("huge_")) and made:
+            failures.append(f"{label} {name}: written, though its raster ends early")
+    for name in HUGE:
+        line = next((l for l in err.splitlines() if l.startswith(f"bmptool: {name}.pnm: ")), "")
+        if "the raster ends early" not in line:
+            failures.append(f"{label} {name}: refused as {line!r}")
+
+
+def main():
+    exe = sys.argv[1]
+    failures = []
+    with tempfile.TemporaryDirectory() as scratch:
+        names = []
+        for name, data in {**CASES, **CUT, **HUGE}.items():
+            with open(os.path.join(scratch, name + ".pnm"), "wb") as f:
+                f.write(data)
+            names.append(name + ".pnm")
+        with open(os.path.join(scratch, "good.ppm"), "wb") as f:
+            f.write(pnm(6))
+        for options in (["--subformat", "24 bit Color"], [], ["--subformat", "8 bit Palette",
+                                                              "--compression", "RLE", "--dither"]):
+            check_batch(exe, scratch, names, options, failures)
+        _, small = peak(exe, ["frompnm", "good.ppm", "small.bmp"], scratch)
+        for name in HUGE:
+            status, kb = peak(exe, ["frompnm", name + ".pnm", "huge.bmp"], scratch)
+            if status != 1 or kb - small > GROWTH_LIMIT_KB:
+                failures.append(f"{name}: exit status {status}, peak {kb} kB against {small} kB")
+    print("\n".join(failures or [f"{len(names)} hostile pictures, each refused or written"]))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
