@@ -3,12 +3,11 @@
 // on a file position another one left.
 #include "tools/bmptool/pnm_file.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "tools/bmptool/spool_file.h"
 #include "tools/bmptool/standard_names.h"
 #include "tools/hostkit/text_conversion.h"
 
@@ -31,32 +30,20 @@ size_t ReadAt(HANDLE handle, uint64_t offset, uint8_t* into, size_t count) {
     return done;
 }
 
-// Standard input copied into a new file of the temporary folder, deleted on
-// close; INVALID_HANDLE_VALUE when that fails.
-HANDLE SpoolStandardInput() {
-    wchar_t folder[MAX_PATH + 1], name[MAX_PATH + 1];
-    if (!GetTempPathW(MAX_PATH + 1, folder) || !GetTempFileNameW(folder, L"bmp", 0, name))
-        return INVALID_HANDLE_VALUE;
-    HANDLE spool = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (spool == INVALID_HANDLE_VALUE) {
-        DeleteFileW(name);
-        return spool;
-    }
+// Standard input copied into a spool file; an invalid handle when that
+// fails.
+SpoolFile SpoolStandardInput() {
+    SpoolFile spool = OpenSpoolFile();
+    if (spool.handle == INVALID_HANDLE_VALUE) return spool;
     std::vector<uint8_t> piece(kSpoolPiece);
     size_t got;
     while ((got = std::fread(piece.data(), 1, piece.size(), stdin)) > 0) {
         DWORD written = 0;
-        if (!WriteFile(spool, piece.data(), static_cast<DWORD>(got), &written, nullptr) ||
-            written != got) {
-            CloseHandle(spool);
-            return INVALID_HANDLE_VALUE;
-        }
+        if (!WriteFile(spool.handle, piece.data(), static_cast<DWORD>(got), &written, nullptr) ||
+            written != got)
+            break;
     }
-    if (std::ferror(stdin)) {
-        CloseHandle(spool);
-        return INVALID_HANDLE_VALUE;
-    }
+    if (got > 0 || std::ferror(stdin)) CloseSpoolFile(spool);
     return spool;
 }
 
@@ -64,19 +51,22 @@ HANDLE SpoolStandardInput() {
 
 std::string OpenPnmFile(const std::string& name, PnmFile& file, PnmSource& source) {
     file = PnmFile{};
-    const bool standard = IsStandardInput(name);
-    HANDLE handle = standard ? SpoolStandardInput()
-                             : CreateFileW(ToUtf16(name).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return standard ? "cannot spool standard input to the temporary folder"
-                        : "cannot read the file";
+    if (IsStandardInput(name)) {
+        file.spool = SpoolStandardInput();
+        if (file.spool.handle == INVALID_HANDLE_VALUE)
+            return "cannot spool standard input to the temporary folder";
+        file.handle = file.spool.handle;
+    } else {
+        file.handle = CreateFileW(ToUtf16(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file.handle == INVALID_HANDLE_VALUE) return "cannot read the file";
+    }
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(handle, &size)) {
-        CloseHandle(handle);
+    if (!GetFileSizeEx(file.handle, &size)) {
+        ClosePnmFile(file);
         return "cannot read the file";
     }
-    file.handle = handle;
+    HANDLE handle = file.handle;
     source.size = static_cast<uint64_t>(size.QuadPart);
     source.read = [handle](uint64_t offset, uint8_t* into, size_t count) {
         return ReadAt(handle, offset, into, count);
@@ -85,6 +75,9 @@ std::string OpenPnmFile(const std::string& name, PnmFile& file, PnmSource& sourc
 }
 
 void ClosePnmFile(PnmFile& file) {
-    if (file.handle) CloseHandle(static_cast<HANDLE>(file.handle));
+    if (file.spool.handle != INVALID_HANDLE_VALUE)
+        CloseSpoolFile(file.spool);
+    else if (file.handle != INVALID_HANDLE_VALUE)
+        CloseHandle(file.handle);
     file = PnmFile{};
 }

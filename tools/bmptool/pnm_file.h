@@ -7,9 +7,11 @@
 #include <string>
 
 #include "tools/bmptool/pnm_reader.h"
+#include "tools/bmptool/spool_file.h"
 
 struct PnmFile {
-    void* handle = nullptr;  // the Win32 handle; null when not open
+    HANDLE handle = INVALID_HANDLE_VALUE;  // the file read
+    SpoolFile spool;                       // standard input's spool, when read
 };
 
 // Opens name (UTF-8, or a name of standard input) and fills source with its

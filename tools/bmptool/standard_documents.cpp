@@ -149,19 +149,3 @@ PageWriting WriteNamedPage(const LoadedDriver& driver, const std::string& name,
     FinishOutputDocument(name, document, writing.status == 0, writing);
     return writing;
 }
-
-bool BeginNamedPageWrite(const LoadedDriver& driver, const std::string& name,
-                         const PageToWrite& page, PageWrite& w) {
-    return BeginPageWrite(
-        driver, IsStandardOutput(name) ? std::wstring(kStandardOutputBlock) : ToUtf16(name), page,
-        w);
-}
-
-PageWriting EndNamedPageWrite(const LoadedDriver& driver, const std::string& name, PageWrite& w,
-                              bool abandon) {
-    PageWriting writing = EndPageWrite(driver, w, abandon);
-    if (!IsStandardOutput(name)) return writing;
-    if (writing.status == 0) CopyStandardOutput(writing);
-    KelRamRemoveBlock(kStandardOutputBlock);
-    return writing;
-}

@@ -45,14 +45,3 @@ bool FinishOutputDocument(const std::string& name, const std::wstring& document,
 // WritePage as name, through OutputDocument and FinishOutputDocument.
 PageWriting WriteNamedPage(const LoadedDriver& driver, const std::string& name,
                            const PageToWrite& page);
-
-// BeginPageWrite as name, for a page handed over piece by piece; standard
-// output's page goes into kStandardOutputBlock.
-bool BeginNamedPageWrite(const LoadedDriver& driver, const std::string& name,
-                         const PageToWrite& page, PageWrite& w);
-
-// EndPageWrite of a page BeginNamedPageWrite began; for standard output the
-// block is copied out (only when the page was written whole, failures as
-// WriteNamedPage's) and removed.
-PageWriting EndNamedPageWrite(const LoadedDriver& driver, const std::string& name, PageWrite& w,
-                              bool abandon);

@@ -123,6 +123,8 @@ constexpr size_t kChunkBytes = 1 << 20;
 std::string StreamPage(const LoadedDriver& driver, const std::string& path,
                        const std::string& written, const PageToWrite& page, PnmRows& rows,
                        RowEncoder& encoder) {
+    const std::wstring document = OutputDocument(written);
+    if (document.empty()) return "cannot make a spool file for standard output";
     PageWrite w;
     std::vector<uint8_t> chunk;
     bool readAll = true, writeFailed = false;
@@ -131,7 +133,7 @@ std::string StreamPage(const LoadedDriver& driver, const std::string& path,
         chunk.clear();
         return !writeFailed;
     };
-    if (BeginNamedPageWrite(driver, written, page, w)) {
+    if (BeginPageWrite(driver, document, page, w)) {
         size_t rowsInChunk = 0;
         readAll = ForEachPnmRow(rows, false, [&](const uint8_t* rgb) {
             // The last row's chunk waits for what follows it (run-length
@@ -149,7 +151,8 @@ std::string StreamPage(const LoadedDriver& driver, const std::string& path,
             flush();
         }
     }
-    const PageWriting writing = EndNamedPageWrite(driver, written, w, !readAll);
+    PageWriting writing = EndPageWrite(driver, w, !readAll);
+    FinishOutputDocument(written, document, writing.status == 0, writing);
     if (!readAll && !writeFailed) return "cannot read the file again: it changed while converted";
     if (writing.status == 0) return "";
     return path + ": " + FailedCallText(writing.failedStep, writing.status, driver.module);
