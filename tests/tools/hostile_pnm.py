@@ -152,6 +152,16 @@ def main():
             status, kb = peak(exe, ["frompnm", name + ".pnm", "huge.bmp"], scratch)
             if status != 1 or kb - small > GROWTH_LIMIT_KB:
                 failures.append(f"{name}: exit status {status}, peak {kb} kB against {small} kB")
+        # A real picture whose BMP would pass 2 GiB (a sparse file of 2.2 GB):
+        # refused before any byte is written, the output never made.
+        with open(os.path.join(scratch, "sparse.ppm"), "wb") as f:
+            header = b"P6\n27000 27000\n255\n"
+            f.write(header)
+            f.truncate(len(header) + 27000 * 27000 * 3)
+        status, _, err = bmptool_run.run(
+            exe, ["frompnm", "--subformat", "24 bit Color", "sparse.ppm", "sparse.bmp"], scratch)
+        if status != 1 or "2 GiB" not in err or os.path.exists(os.path.join(scratch, "sparse.bmp")):
+            failures.append(f"a BMP past 2 GiB: exit status {status}: {err.strip()}")
     print("\n".join(failures or [f"{len(names)} hostile pictures, each refused or written"]))
     return 1 if failures else 0
 
