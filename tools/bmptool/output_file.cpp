@@ -16,6 +16,7 @@ namespace {
 
 // Large enough that a row window goes out in a few system calls.
 constexpr size_t kBuffer = 1 << 20;
+constexpr size_t kFirstBuffer = 64 << 10;
 
 bool Failed(OutputFile& out) {
     out.failed = true;
@@ -51,7 +52,8 @@ bool CopySpool(OutputFile& out) {
 bool OpenOutput(const std::string& path, bool positioned, OutputFile& out) {
     out = OutputFile{};
     out.toStandardOutput = IsStandardOutput(path);
-    out.buffer.reserve(kBuffer);
+    // Grown as a large output needs it: most outputs of a batch are small.
+    out.buffer.reserve(kFirstBuffer);
     if (out.toStandardOutput && !positioned) {
         out.file = stdout;
         return true;
