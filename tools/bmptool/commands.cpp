@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "tools/bmptool/batch.h"
@@ -37,10 +38,18 @@ std::string ReadInto(const LoadedDriver& driver, const std::string& name, const 
     return finish();
 }
 
-// The system's error of a failed output call, kept before the driver's own
-// calls replace it.
-bool Noted(bool done, DWORD& systemError) {
-    if (!done && systemError == 0) systemError = GetLastError();
+// Runs the output call and keeps the system's error when it fails, before
+// the driver's own calls replace it. The error is cleared first, so that an
+// earlier failure (a search for the target that found none) is never taken
+// for this one's; a write the C runtime found short (the disk filled up
+// within it) leaves no system error, only ENOSPC.
+template <typename Call>
+bool Noted(DWORD& systemError, Call&& call) {
+    SetLastError(0);
+    errno = 0;
+    const bool done = call();
+    if (!done && systemError == 0)
+        systemError = GetLastError() != 0 ? GetLastError() : errno == ENOSPC ? ERROR_DISK_FULL : 0;
     return done;
 }
 
@@ -52,13 +61,13 @@ std::string RawTo(const LoadedDriver& driver, const std::string& name, const std
     DWORD systemError = 0;
     PageSink sink;
     sink.begin = [&](const std::vector<TagEntry>&) {
-        return opened = Noted(OpenOutput(written, false, out), systemError);
+        return opened = Noted(systemError, [&]() { return OpenOutput(written, false, out); });
     };
     sink.take = [&](const uint8_t* bytes, uint32_t count) {
-        return Noted(AppendOutput(out, bytes, count), systemError);
+        return Noted(systemError, [&]() { return AppendOutput(out, bytes, count); });
     };
     return ReadInto(driver, name, sink, [&]() -> std::string {
-        if (opened && Noted(CloseOutput(out), systemError)) return "";
+        if (opened && Noted(systemError, [&]() { return CloseOutput(out); })) return "";
         return OutputRefusal(path, systemError);
     });
 }
@@ -82,13 +91,19 @@ std::string PpmTo(const LoadedDriver& driver, const std::string& name, const std
         RowDecoder decoder;
         refusal = MakeRowDecoder(layout, decoder);
         if (!refusal.empty()) return false;
-        opened = Noted(OpenOutput(written, layout.orientation == KEL_ORIENTATION_BOTTOM_UP, out),
-                       systemError);
-        if (opened && !runLength) refusal = BeginPpmStream(layout, smallest, out, stream);
+        opened = Noted(systemError, [&]() {
+            return OpenOutput(written, layout.orientation == KEL_ORIENTATION_BOTTOM_UP, out);
+        });
+        if (opened && !runLength)
+            Noted(systemError, [&]() {
+                refusal = BeginPpmStream(layout, smallest, out, stream);
+                return !out.failed;
+            });
         return opened && refusal.empty();
     };
     sink.take = [&](const uint8_t* bytes, uint32_t count) {
-        if (!runLength) return Noted(TakePpmBytes(stream, bytes, count), systemError);
+        if (!runLength)
+            return Noted(systemError, [&]() { return TakePpmBytes(stream, bytes, count); });
         runs.insert(runs.end(), bytes, bytes + count);
         return true;
     };
@@ -102,9 +117,11 @@ std::string PpmTo(const LoadedDriver& driver, const std::string& name, const std
             CloseOutput(out);
             return OutputRefusal(path, systemError);
         }
-        refusal = runLength ? RunLengthPpm(layout, smallest, runs, out) : FinishPpmStream(stream);
-        Noted(!out.failed, systemError);
-        const bool closed = Noted(CloseOutput(out), systemError);
+        Noted(systemError, [&]() {
+            refusal = runLength ? RunLengthPpm(layout, smallest, runs, out) : FinishPpmStream(stream);
+            return !out.failed;
+        });
+        const bool closed = Noted(systemError, [&]() { return CloseOutput(out); });
         if (!refusal.empty() && !out.failed) return "cannot convert: " + refusal;
         return closed ? "" : OutputRefusal(path, systemError);
     });

@@ -12,6 +12,10 @@
 
 namespace {
 
+// Below this much free space a failed write is taken for a full disk: the
+// largest piece bmptool writes at once is 1 MiB.
+constexpr uint64_t kFullDisk = uint64_t{1} << 20;
+
 bool StartsWithNoCase(const std::string& text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i)
@@ -127,13 +131,20 @@ std::string OutputCause(const std::string& path, DWORD systemError) {
         const DWORD attributes = GetFileAttributesW(ToUtf16(path).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
             return "it is a directory";
+        // A write that fills the disk comes back short without an error of
+        // the system's: the space left tells it apart.
+        ULARGE_INTEGER available;
+        const std::wstring volume = ToUtf16(folder.empty() ? "." : folder);
+        if (systemError == 0 && GetDiskFreeSpaceExW(volume.c_str(), &available, nullptr, nullptr) &&
+            available.QuadPart < kFullDisk)
+            return "the disk is full (" + std::to_string(available.QuadPart) + " bytes free)";
     }
     return systemError != 0 ? SystemErrorText(systemError) : "";
 }
 
 std::string OutputRefusal(const std::string& path, DWORD systemError) {
     const std::string cause = OutputCause(path, systemError);
-    return "cannot write " + path + (cause.empty() ? "" : ": " + cause);
+    return "cannot write " + path + ": " + (cause.empty() ? "a write failed" : cause);
 }
 
 std::string ReplaceRefusal(const std::string& path) {

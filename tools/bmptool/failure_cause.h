@@ -31,13 +31,14 @@ std::string ReadingCause(const LoadedDriver& driver, const std::string& name,
                          const PageReading& reading);
 
 // Why the output path cannot be written: "its folder DIR does not exist",
-// "DIR is not a folder", "it is a directory", else the system's words for
-// systemError (0: none known, then ""). Standard output and "mem:" names
+// "DIR is not a folder", "it is a directory", with no systemError "the disk
+// is full (N bytes free)" when less than 1 MiB is left, else the system's
+// words for systemError (0: none known, then ""). Standard output and "mem:" names
 // have no folder and give the system's words alone.
 std::string OutputCause(const std::string& path, DWORD systemError);
 
-// "cannot write PATH: CAUSE", the cause OutputCause's, or "cannot write
-// PATH" when none is known.
+// "cannot write PATH: CAUSE", the cause OutputCause's, or "a write failed"
+// when none is known.
 std::string OutputRefusal(const std::string& path, DWORD systemError);
 
 // "cannot replace PATH" when the finished temporary could not be moved over

@@ -155,9 +155,11 @@ CLI::Validator WholeNumber(uint32_t top) {
 }  // namespace
 
 int wmain(int argc, wchar_t** wargv) {
-    // Documents and pictures pass through the standard streams byte for byte.
+    // Documents and pictures pass through the standard streams byte for byte;
+    // messages end in "\n" alone, as on the Unix side of Wine.
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     std::vector<std::string> utf8;
     for (int i = 0; i < argc; ++i) utf8.push_back(ToUtf8(wargv[i]));
     if (const std::string error = ExpandResponseFiles(utf8); !error.empty()) {
