@@ -44,7 +44,7 @@ void AddOutputCommand(CLI::App& parent, OutputCommand& command, const char* name
     command.app = parent.add_subcommand(name, what);
     command.app->add_option("--outdir", command.outdir,
                             "write each NAME's output into DIR, named after NAME");
-    command.app->add_option("args", command.args, "NAME OUT, or NAME... with --outdir")->required();
+    command.app->add_option("NAME", command.args, "NAME OUT, or NAME... with --outdir")->required();
 }
 
 // The (name, output) pairs of NAME OUT or --outdir DIR NAME... (the output
@@ -173,8 +173,8 @@ int wmain(int argc, wchar_t** wargv) {
             Complain("help takes one command at most");
             return 2;
         }
-        helpFor = commandAt + 1 < utf8.size() ? utf8[commandAt + 1] : "bmptool";
-        if (helpFor != "bmptool" && (!IsCommand(helpFor) || helpFor == "help")) {
+        helpFor = commandAt + 1 < utf8.size() ? utf8[commandAt + 1] : "help";
+        if (!IsCommand(helpFor)) {
             Complain(UnknownCommand(helpFor));
             return 2;
         }
@@ -188,6 +188,7 @@ int wmain(int argc, wchar_t** wargv) {
 
     CLI::App app{"bmptool: reads and writes BMP documents through KELBMP.dll", "bmptool"};
     app.require_subcommand(1);
+    app.footer("bmptool help COMMAND lists a command's options; bmptool --version the versions.");
     // Names may begin with '/' (a Unix path under Wine, /dev/stdout): they are
     // never options.
     app.allow_windows_style_options(false);
@@ -205,7 +206,7 @@ int wmain(int argc, wchar_t** wargv) {
     std::vector<std::string> infoNames;
     CLI::App* info = app.add_subcommand("info", "describe each NAME's page");
     info->add_flag("--json", json, "one JSON object per NAME, one per line");
-    info->add_option("names", infoNames, "documents")->required();
+    info->add_option("NAME", infoNames, "documents")->required();
     OutputCommand raw;
     AddOutputCommand(app, raw, "raw", "write each page's bytes as the driver delivers them");
     OutputCommand topnm;
@@ -236,8 +237,8 @@ int wmain(int argc, wchar_t** wargv) {
     OutputCommand copy;
     AddOutputCommand(app, copy, "copy", "write each BMP document the driver reads as a new file");
     if (!helpFor.empty()) {
-        CLI::App* about = helpFor == "bmptool" ? &app : app.get_subcommand(helpFor);
-        std::fputs(about->help(helpFor == "bmptool" ? "" : "bmptool").c_str(), stdout);
+        CLI::App* about = helpFor == "help" ? &app : app.get_subcommand(helpFor);
+        std::fputs(about->help(helpFor == "help" ? "" : "bmptool").c_str(), stdout);
         return 0;
     }
     try {
