@@ -36,11 +36,9 @@ def run_bytes(exe, args, cwd, stdin=b""):
 
 
 def read_ppm(path):
-    """(width, height, RGB bytes) of a binary PPM with maxval 255."""
-    kind, width, height, rgb = read_pnm(path)
-    if kind != "P6":
-        raise ValueError(f"{path}: not a P6 file with maxval 255")
-    return width, height, rgb
+    """(width, height, RGB bytes) of what bmptool topnm writes: a binary PPM,
+    or the PBM or PGM of a black-and-white or grey page, maxval 255."""
+    return read_pnm(path)[1:]
 
 
 def read_pnm(path):

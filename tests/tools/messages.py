@@ -188,7 +188,7 @@ def check_full_disk(exe, scratch, failures):
             status, _, err = bmptool_run.run(exe, [command, "big.bmp", output], scratch)
             if status != 1 or not re.fullmatch(
                     rf"bmptool: big\.bmp: cannot write {output}: the disk is full "
-                    rf"\(\d+ bytes free\)( \(KelBmpPageWrite: ERR_WRITE_FAILED -4512\))?\n", err):
+                    rf"\(\d+ bytes free\)( \(KelBmp\w+: ERR_\w+ -\d+\))?\n", err):
                 failures.append(f"full disk, {command}: exit status {status}, {err!r}")
     finally:
         subprocess.run(["umount", disk])

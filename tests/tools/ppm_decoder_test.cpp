@@ -217,9 +217,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, PnmKinds, testing::ValuesIn(KindCases()),
                          });
 
 TEST(PnmHeader, AsNetpbmWritesIt) {
-    EXPECT_EQ(PnmHeader(PnmKind::Bitmap, 10, 3), "P4\n10 3\n");
-    EXPECT_EQ(PnmHeader(PnmKind::Grey, 10, 3), "P5\n10 3\n255\n");
-    EXPECT_EQ(PnmHeader(PnmKind::Colour, 10, 3), "P6\n10 3\n255\n");
+    EXPECT_EQ(PnmHeaderText(PnmKind::Bitmap, 10, 3), "P4\n10 3\n");
+    EXPECT_EQ(PnmHeaderText(PnmKind::Grey, 10, 3), "P5\n10 3\n255\n");
+    EXPECT_EQ(PnmHeaderText(PnmKind::Colour, 10, 3), "P6\n10 3\n255\n");
 }
 
 TEST(PpmBytes, IsBinaryP6WithMaxval255) {

@@ -180,7 +180,10 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name,
     const PageReading reading = ReadNamedPageTo(driver, name, sink);
     std::string refusal = header.refusal.empty() ? "" : "cannot copy: " + header.refusal;
     if (begun) {
-        if (reading.status == 0 && !writerRefused && !runLength && passage.rows < layout.height)
+        // Rows cut short by the writer's failure are the output's fault, not
+        // the input's: EndPageWrite reports it below.
+        if (reading.status == 0 && !writerRefused && w.writing.status == 0 && !runLength &&
+            passage.rows < layout.height)
             refusal = "cannot copy: " + CheckRowBytes(layout, passage.delivered);
         bool good = reading.status == 0 && refusal.empty();
         if (good && topDown) {
