@@ -1,4 +1,4 @@
-"""Running bmptool.exe under Wine for the tool tests, and reading PPM files.
+"""Running bmptool.exe under Wine for the tool tests, and reading PNM files.
 
 Wine's services start with the first program of a new wineserver and keep
 its standard streams, so bmptool's standard streams are always files here,
@@ -36,11 +36,19 @@ def run_bytes(exe, args, cwd, stdin=b""):
 
 
 def read_ppm(path):
-    """(width, height, RGB bytes) of a binary PPM with maxval 255."""
+    """(width, height, RGB bytes) of what bmptool topnm writes: a binary PPM,
+    or the PBM or PGM of a black-and-white or grey page, maxval 255."""
+    return read_pnm(path)[1:]
+
+
+def read_pnm(path):
+    """(kind, width, height, RGB bytes) of a binary PBM, PGM or PPM, maxval
+    255: P4's 1 is black, each row padded to a byte; P5's grey as R = G = B."""
     with open(path, "rb") as f:
         data = f.read()
+    count = 3 if data[:2] == b"P4" else 4
     fields, at = [], 0
-    while len(fields) < 4:
+    while len(fields) < count:
         while data[at:at + 1].isspace():
             at += 1
         end = at
@@ -48,7 +56,19 @@ def read_ppm(path):
             end += 1
         fields.append(data[at:end])
         at = end
-    if fields[0] != b"P6" or fields[3] != b"255":
-        raise ValueError(f"{path}: not a P6 file with maxval 255")
+    kind = fields[0].decode("ascii", "replace")
+    if kind not in ("P4", "P5", "P6") or (kind != "P4" and fields[3] != b"255"):
+        raise ValueError(f"{path}: not a binary PNM file with maxval 255")
     width, height = int(fields[1]), int(fields[2])
-    return width, height, data[at + 1:at + 1 + width * height * 3]
+    raster = data[at + 1:]
+    if kind == "P6":
+        return kind, width, height, raster[:width * height * 3]
+    if kind == "P5":
+        return kind, width, height, bytes(g for g in raster[:width * height] for _ in range(3))
+    stride = (width + 7) // 8
+    rgb = bytearray()
+    for y in range(height):
+        row = raster[y * stride:(y + 1) * stride]
+        for x in range(width):
+            rgb += b"\0\0\0" if row[x // 8] & (0x80 >> (x % 8)) else b"\xff\xff\xff"
+    return kind, width, height, bytes(rgb)

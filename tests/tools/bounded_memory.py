@@ -146,7 +146,7 @@ def main():
     with tempfile.TemporaryDirectory() as scratch:
         write_bmp(os.path.join(scratch, "small.bmp"), 64, 64, 8)
         write_bmp(os.path.join(scratch, "large.bmp"), 6000, 6000, 8)
-        for command in (["info"], ["raw"], ["topnm"], ["copy"]):
+        for command in (["info"], ["raw"], ["topnm", "--ppm"], ["copy"]):
             outputs = [] if command == ["info"] else ["out.bin"]
             measured = [peak(exe, [*command, page, *outputs], scratch)
                         for page in ("small.bmp", "large.bmp")]
@@ -156,7 +156,7 @@ def main():
             if growth > GROWTH_LIMIT_KB:
                 failures.append(f"{command[0]}: peak {measured[0][1]} kB on a small page, "
                                 f"{measured[1][1]} kB on a large one")
-            if command == ["topnm"]:
+            if command[0] == "topnm":
                 check_rows(os.path.join(scratch, "out.bin"), 6000, 6000, failures)
             if command == ["copy"]:
                 # The copy's pixel bytes are the original's.
@@ -192,7 +192,7 @@ def main():
             f.write(b"BM" + struct.pack("<IHHI", 60, 0, 0, 58) +
                     struct.pack("<IiiHHIIiiII", 40, 8192, 8192, 1, 8, 1, 2, 0, 0, 1, 0) +
                     bytes(4) + b"\0\1")
-        status, kb = peak(exe, ["topnm", "runs.bmp", "runs.ppm"], scratch)
+        status, kb = peak(exe, ["topnm", "--ppm", "runs.bmp", "runs.ppm"], scratch)
         if status != 0 or kb - measured[0][1] > GROWTH_LIMIT_KB:
             failures.append(f"topnm of a run-length header of 8192 x 8192: exit status {status}, "
                             f"peak {kb} kB")
@@ -203,7 +203,7 @@ def main():
                 os.remove(os.path.join(scratch, name))
         check_frompnm(exe, scratch, failures)
         write_bmp(os.path.join(scratch, "9500.bmp"), 9500, 9500, 24)
-        status, _ = peak(exe, ["topnm", "9500.bmp", "9500.ppm"], scratch)
+        status, _ = peak(exe, ["topnm", "--ppm", "9500.bmp", "9500.ppm"], scratch)
         if status != 0:
             failures.append(f"topnm of 9500 x 9500 x 24 bits: exit status {status}")
         else:

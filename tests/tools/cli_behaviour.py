@@ -25,13 +25,15 @@ import corpus_table  # noqa: E402
 
 GOOD = "g/pal8.bmp"
 REFUSED = "b/badbitcount.bmp"  # the driver refuses its bit count 30000
-REFUSAL_LINE = "b/badbitcount.bmp: ERR_BMP_BIT_DEPTH (-15001): Unsupported bitmap bit depth."
+REFUSAL_LINE = ("bmptool: b/badbitcount.bmp: unsupported bitmap bit depth "
+                "(KelBmpDocOpen: ERR_BMP_BIT_DEPTH -15001)")
 
-# name, arguments, exit status, lines stdout must hold
+# name, arguments, exit status, lines stdout must hold (a refusal's line is
+# on stderr, checked apart)
 EXIT_CASES = [
     ("every_name_read", ["info", GOOD, "g/rgb24.bmp"], 0, [GOOD, "g/rgb24.bmp"]),
     ("refusal_between_good_names", ["info", GOOD, REFUSED, "g/rgb24.bmp"], 1,
-     [GOOD, REFUSAL_LINE, "g/rgb24.bmp"]),
+     [GOOD, "g/rgb24.bmp"]),
     ("missing_file", ["info", "g/no-such-file.bmp"], 1, []),
     ("no_command", [], 2, []),
     ("unknown_command", ["frobnicate", GOOD], 2, []),
@@ -49,6 +51,25 @@ EXIT_CASES = [
     ("copy_without_output", ["copy", GOOD], 2, []),
     ("formats_takes_no_names", ["formats", GOOD], 2, []),
 ]
+
+# The keys of info --json for a page read, in order, and the named fields of
+# GOOD (a 127 x 64 page of 8-bit indices, 256 colours, 72 dpi, bottom-up).
+JSON_KEYS = ["name", "status", "statusName", "pageCount", "width", "height", "bitsPerSample",
+             "samplesPerPixel", "compression", "photometric", "orientation", "xResolution",
+             "yResolution", "colours", "dataLength", "expectedDataLength", "truncated", "tags"]
+NAMED_FIELDS = {
+    "statusName": "OK", "width": 127, "height": 64, "bitsPerSample": 8, "samplesPerPixel": 1,
+    "compression": {"code": 50001, "name": "none"}, "photometric": {"code": 3, "name": "palette"},
+    "orientation": {"code": 7, "name": "bottom-up"}, "xResolution": 72, "yResolution": 72,
+    "colours": 256, "dataLength": 8192, "expectedDataLength": 8192, "truncated": False,
+}
+TAG_NAMES = {256: "ImageWidth", 257: "ImageLength", 258: "BitsPerSample", 259: "Compression",
+             262: "PhotometricInterpretation", 274: "Orientation", 277: "SamplesPerPixel",
+             282: "XResolution", 283: "YResolution", 320: "ColorMap", 2319: "ColorMapRun"}
+TYPE_NAMES = {3: "SHORT", 4: "LONG", 5: "RATIONAL"}
+JSON_REFUSAL = {"name": REFUSED, "status": -15001, "statusName": "ERR_BMP_BIT_DEPTH",
+                "error": "Unsupported bitmap bit depth.", "cause": "unsupported bitmap bit depth",
+                "step": "KelBmpDocOpen"}
 
 # The catalogue: each sub-format with its compressions, and each entry's
 # presets: Compression, four host tags, SamplesPerPixel, BitsPerSample and
@@ -100,12 +121,18 @@ def tail(corpus, name, offsets):
 
 def check_exit_statuses(exe, corpus, failures):
     for case, args, expected, lines in EXIT_CASES:
-        status, out, _ = bmptool_run.run(exe, args, corpus)
+        status, out, err = bmptool_run.run(exe, args, corpus)
         if status != expected:
             failures.append(f"{case}: exit status {status}, expected {expected}")
         missing = [line for line in lines if line not in out.splitlines()]
         if missing:
             failures.append(f"{case}: stdout lacks {missing}")
+        if status != 0 and (not err.startswith("bmptool: ") or "bmptool: " in out):
+            failures.append(f"{case}: the message is not on stderr after \"bmptool: \": "
+                            f"{out[:80]!r}, {err[:80]!r}")
+    status, out, err = bmptool_run.run(exe, ["info", GOOD, REFUSED, "g/rgb24.bmp"], corpus)
+    if err.splitlines() != [REFUSAL_LINE]:
+        failures.append(f"refusal_between_good_names: stderr {err!r}, expected {REFUSAL_LINE!r}")
 
 
 def check_json(exe, corpus, scratch, failures):
@@ -117,13 +144,19 @@ def check_json(exe, corpus, scratch, failures):
         failures.append(f"json: exit status {status} and {len(lines)} lines, expected 1 and 3")
         return
     good, refused, unicode = (json.loads(line) for line in lines)
-    if list(good) != ["name", "status", "pageCount", "tags", "dataLength"]:
+    if list(good) != JSON_KEYS:
         failures.append(f"json: keys of a page read are {list(good)}")
+    named = {key: good.get(key) for key in NAMED_FIELDS}
+    if named != NAMED_FIELDS:
+        failures.append(f"json: named fields {named}, expected {NAMED_FIELDS}")
     if (good["name"], good["status"], good["pageCount"], good["dataLength"]) != (GOOD, 0, 1, 8192):
         failures.append(f"json: page read as {[good.get(k) for k in ('name', 'status', 'pageCount', 'dataLength')]}")
     # The page's tags as the corpus table states them for GOOD.
     expected = corpus_table.page_tags(corpus_table.read(corpus)[GOOD])
     shape = [(t["tag"], t["type"], t["count"]) for t in good["tags"]]
+    names = [(t["name"], t["typeName"]) for t in good["tags"]]
+    if names != [(TAG_NAMES[t[0]], TYPE_NAMES[t[1]]) for t in shape]:
+        failures.append(f"json: tag and type names {names}")
     if shape != [tag[:3] for tag in expected]:
         failures.append(f"json: tags (tag, type, count) {shape}")
     else:
@@ -132,8 +165,7 @@ def check_json(exe, corpus, scratch, failures):
             if len(tag["values"]) != count or \
                     any(index >= len(held) or held[index] != value for index, value in words.items()):
                 failures.append(f"json: tag {number} holds {tag['values']}")
-    if refused != {"name": REFUSED, "status": -15001, "error": "ERR_BMP_BIT_DEPTH"} or \
-            list(refused) != ["name", "status", "error"]:
+    if refused != JSON_REFUSAL or list(refused) != list(JSON_REFUSAL):
         failures.append(f"json: refusal reads {refused}")
     if (unicode["name"], unicode["status"], unicode.get("dataLength")) != (unicode_name, 0, 8192):
         failures.append(f"json: the non-ASCII name reads {unicode['name'], unicode['status']}")

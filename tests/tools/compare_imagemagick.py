@@ -60,13 +60,14 @@ def main():
     exe, corpus = sys.argv[1], sys.argv[2]
     files = sorted(os.path.relpath(os.path.join(d, f), corpus)
                    for d, _, names in os.walk(corpus) for f in names if f.endswith(".bmp"))
-    table = corpus_table.expectations(corpus_table.read(corpus), "topnm", KINDS)
+    rows = corpus_table.read(corpus)
+    table = corpus_table.expectations(rows, "topnm", KINDS)
     failures = [f"{name}: no row in the corpus table" for name in files if name not in table]
     failures += [f"{name}: in the corpus table, not in the corpus" for name in table
                  if name not in files]
 
     with tempfile.TemporaryDirectory() as out:
-        _, _, err = bmptool_run.run(exe, ["topnm", "--outdir", bmptool_run.windows_path(out),
+        _, _, err = bmptool_run.run(exe, ["topnm", "--ppm", "--outdir", bmptool_run.windows_path(out),
                                           *files], corpus)
         refusals = {}
         for line in err.splitlines():
@@ -84,7 +85,7 @@ def main():
             kind, why, *reference = table[name]
             refusal = refusals.get(name)
             if kind == DRIVER:
-                if not refusal or not refusal.startswith("KelBmp"):
+                if not refusal or f"(KelBmpDocOpen: {rows[name]['open_status']} " not in refusal:
                     failures.append(f"{name}: expected the driver to refuse it ({why}); "
                                     f"bmptool said {refusal!r}")
                 continue

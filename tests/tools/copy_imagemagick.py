@@ -82,10 +82,11 @@ def main():
         if status != 1:
             failures.append(f"copy: exit status {status}, expected 1 for the refusals")
         refusals = refusals_of(err)
-        bmptool_run.run(exe, ["topnm", "--outdir", bmptool_run.windows_path(ours), *files], corpus)
+        bmptool_run.run(exe, ["topnm", "--ppm", "--outdir", bmptool_run.windows_path(ours), *files],
+                        corpus)
         made = sorted(f for f in os.listdir(copies)) if os.path.isdir(copies) else []
-        _, _, back_err = bmptool_run.run(exe, ["topnm", "--outdir", bmptool_run.windows_path(back),
-                                               *made], copies)
+        _, _, back_err = bmptool_run.run(exe, ["topnm", "--ppm", "--outdir",
+                                               bmptool_run.windows_path(back), *made], copies)
         back_refusals = refusals_of(back_err)
 
         for name in files:
@@ -95,10 +96,13 @@ def main():
             copy = os.path.join(copies, stem(name) + ".bmp")
             refusal = refusals.get(name)
             if kind in (DRIVER, REFUSED):
-                start = "KelBmpDocOpen" if kind == DRIVER else "cannot copy"
-                if not refusal or not refusal.startswith(start) or os.path.exists(copy):
-                    failures.append(f"{name}: expected {start} to refuse it ({why}); "
-                                    f"bmptool said {refusal!r}")
+                # the driver's refusal names its status beside the cause
+                driver = f"(KelBmpDocOpen: {rows[name]['open_status']} "
+                expected = driver if kind == DRIVER else "cannot copy"
+                if not refusal or os.path.exists(copy) or \
+                        not (driver in refusal if kind == DRIVER else refusal.startswith(expected)):
+                    failures.append(f"{name}: expected {expected.strip('( ')} to refuse it "
+                                    f"({why}); bmptool said {refusal!r}")
                 continue
             if refusal or not os.path.exists(copy):
                 failures.append(f"{name}: expected a copy ({why}); bmptool said {refusal!r}")

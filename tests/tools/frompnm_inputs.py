@@ -83,7 +83,8 @@ def check_inputs(exe, scratch, failures):
         return
     back = os.path.join(folder, "back")
     written = [n.rsplit(".", 1)[0] + ".bmp" for n in names]
-    bmptool_run.run(exe, ["topnm", "--outdir", bmptool_run.windows_path(back), *written], out)
+    bmptool_run.run(exe, ["topnm", "--ppm", "--outdir", bmptool_run.windows_path(back), *written],
+                    out)
     for name, (_, alpha) in INPUTS.items():
         note = f"bmptool: {name}: note: the alpha samples are dropped" in err
         if note != alpha:

@@ -256,7 +256,8 @@ def check_round_trips(exe, scratch, failures):
     _, out, _ = bmptool_run.run(exe, ["info", "--json", *names], outputs)
     records = {r["name"]: r for r in map(json.loads, out.splitlines())}
     back = os.path.join(scratch, "back")
-    bmptool_run.run(exe, ["topnm", "--outdir", bmptool_run.windows_path(back), *names], outputs)
+    bmptool_run.run(exe, ["topnm", "--ppm", "--outdir", bmptool_run.windows_path(back), *names],
+                    outputs)
     copies = os.path.join(scratch, "copies")
     bmptool_run.run(exe, ["copy", "--outdir", bmptool_run.windows_path(copies), *names], outputs)
 

@@ -101,7 +101,8 @@ def check_batch(exe, corpus, folder, names, failures):
     pictures = {}
     for command, extension in (("raw", "raw"), ("topnm", "ppm"), ("copy", "bmp")):
         out = os.path.join(folder, command)
-        status, _, err = bmptool_run.run(exe, [command, "--outdir", out, *listed], folder)
+        options = ["--ppm"] if command == "topnm" else []
+        status, _, err = bmptool_run.run(exe, [command, *options, "--outdir", out, *listed], folder)
         if status not in (0, 1):
             failures.append(f"{command}: exit status {status}: {err.strip()[-300:]}")
         if not os.path.exists(os.path.join(out, "pal8." + extension)):
@@ -119,7 +120,7 @@ def check_batch(exe, corpus, folder, names, failures):
     # Every copy reads back through the driver as its original reads.
     copies = sorted(f for f in os.listdir(os.path.join(folder, "copy")) if f != "pal8.bmp")
     back = os.path.join(folder, "back")
-    bmptool_run.run(exe, ["topnm", "--outdir", back, *copies], os.path.join(folder, "copy"))
+    bmptool_run.run(exe, ["topnm", "--ppm", "--outdir", back, *copies], os.path.join(folder, "copy"))
     for copy in copies:
         path = os.path.join(back, copy[:-4] + ".ppm")
         if not os.path.exists(path):

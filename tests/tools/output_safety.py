@@ -114,8 +114,8 @@ def check_interruption(exe, scratch, failures):
     env = dict(os.environ, LC_ALL="C.UTF-8")
     first = os.path.join(out, "page00.ppm")
     with tempfile.TemporaryFile() as err:
-        process = subprocess.Popen(["wine", exe, "topnm", "--outdir", "out", *names], cwd=folder,
-                                   env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        process = subprocess.Popen(["wine", exe, "topnm", "--ppm", "--outdir", "out", *names],
+                                   cwd=folder, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                    stderr=err)
         deadline = time.monotonic() + 60
         while read(first) == OLD and process.poll() is None and time.monotonic() < deadline:
@@ -179,7 +179,7 @@ def check_names(exe, corpus, scratch, failures):
             if os.path.exists(os.path.join(folder, name)):
                 failures.append(f"{case}: {name} was created")
     status, err = run(exe, ["topnm", "--outdir", "new/deep/folder", "pic.bmp"], folder)
-    if status != 0 or not os.path.exists(os.path.join(folder, "new/deep/folder/pic.ppm")):
+    if status != 0 or not os.path.exists(os.path.join(folder, "new/deep/folder/pic.pnm")):
         failures.append(f"outdir_missing_parents: exit status {status} ({err.strip()})")
 
 

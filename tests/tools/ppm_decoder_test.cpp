@@ -1,6 +1,7 @@
 // bmptool's PPM decoder on small hand-made pages: the run-length rules at the
 // picture's edges and at the end of the data, lookups past the ColorMap run,
-// row order, and the pages it refuses. The corpus comparison covers whole
+// row order, and the pages it refuses; the PNM kind a page's colours choose
+// and its rows in P4 and P5. The corpus comparison covers whole
 // files; these are the cases ImageMagick cannot judge.
 #include <gtest/gtest.h>
 
@@ -139,6 +140,87 @@ INSTANTIATE_TEST_SUITE_P(Pages, PpmDecoder, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<DecodeCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A 1-row page of width pixels and the given colour map (0xRRGGBB entries).
+PageLayout Mapped(uint32_t bits, uint32_t photometric, uint32_t width,
+                  const std::vector<uint32_t>& colours) {
+    PageLayout layout = Indexed(bits, photometric, kNone, kTop, width, 1, 0);
+    const uint32_t run = static_cast<uint32_t>(colours.size());
+    layout.colorMapRun = run;
+    layout.colorMap.resize(size_t{3} * run);
+    for (uint32_t i = 0; i < run; ++i) {
+        layout.colorMap[i] = static_cast<uint16_t>((colours[i] >> 16 & 0xFF) * 257);
+        layout.colorMap[run + i] = static_cast<uint16_t>((colours[i] >> 8 & 0xFF) * 257);
+        layout.colorMap[2 * run + i] = static_cast<uint16_t>((colours[i] & 0xFF) * 257);
+    }
+    return layout;
+}
+
+struct KindCase {
+    const char* name;
+    PageLayout layout;
+    std::vector<uint8_t> row;  // one delivered row
+    PnmKind kind;
+    std::vector<uint8_t> out;  // the row in that kind
+};
+
+std::vector<KindCase> KindCases() {
+    const uint32_t greyPair = KEL_PHOTOMETRIC_BLACK_IS_ZERO;
+    return {
+        // indices 1011 0000 01: black is index 0, so P4's bits are the
+        // indices turned over, the two bits past the last pixel 0.
+        {"ramp_1bit_black_is_zero", Indexed(1, greyPair, kNone, kTop, 10, 1, 0),
+         {0xB0, 0x40, 0, 0}, PnmKind::Bitmap, {0x4F, 0x80}},
+        {"ramp_1bit_white_is_zero", Indexed(1, KEL_PHOTOMETRIC_WHITE_IS_ZERO, kNone, kTop, 10, 1, 0),
+         {0xB0, 0x40, 0, 0}, PnmKind::Bitmap, {0xB0, 0x40}},
+        {"map_1bit_white_black", Mapped(1, KEL_PHOTOMETRIC_PALETTE, 10, {kWhite, kBlack}),
+         {0xB0, 0x7F, 0, 0}, PnmKind::Bitmap, {0xB0, 0x40}},
+        {"map_1bit_black_black", Mapped(1, KEL_PHOTOMETRIC_PALETTE, 3, {kBlack, kBlack}),
+         {0xA0, 0, 0, 0}, PnmKind::Bitmap, {0xE0}},
+        {"map_1bit_two_greys", Mapped(1, KEL_PHOTOMETRIC_PALETTE, 3, {Grey(0x40), Grey(0xC0)}),
+         {0x40, 0, 0, 0}, PnmKind::Grey, {0x40, 0xC0, 0x40}},
+        {"map_1bit_grey_and_white", Mapped(1, KEL_PHOTOMETRIC_PALETTE, 2, {Grey(1), kWhite}),
+         {0x40, 0, 0, 0}, PnmKind::Grey, {1, 0xFF}},
+        {"map_1bit_one_colour", Mapped(1, KEL_PHOTOMETRIC_PALETTE, 2, {kBlack, 0x00FF00}),
+         {0x40, 0, 0, 0}, PnmKind::Colour, {0, 0, 0, 0, 0xFF, 0}},
+        // Only two entries at 4 bits: the indices past them are black, grey
+        // too; bmptopnm would write P4, bmptool keeps P4 for 1-bit pages.
+        {"map_4bit_black_white", Mapped(4, KEL_PHOTOMETRIC_PALETTE, 3, {kBlack, kWhite}),
+         {0x01, 0x20, 0, 0}, PnmKind::Grey, {0, 0xFF, 0}},
+        {"ramp_4bit", Indexed(4, greyPair, kNone, kTop, 2, 1, 0), {0x0F, 0, 0, 0}, PnmKind::Grey,
+         {0, 0xFF}},
+        {"map_8bit_greys_then_one_colour",
+         Mapped(8, KEL_PHOTOMETRIC_PALETTE, 2, {Grey(9), Grey(200), 0x010203}), {1, 0, 0, 0},
+         PnmKind::Colour, {200, 200, 200, 9, 9, 9}},
+        {"bgr_24bit_of_greys", Direct(3, KEL_PHOTOMETRIC_BGR, kNone, 1, 1), {7, 7, 7, 0},
+         PnmKind::Colour, {7, 7, 7}},
+    };
+}
+
+class PnmKinds : public testing::TestWithParam<KindCase> {};
+
+TEST_P(PnmKinds, SmallestKindAndItsRow) {
+    const KindCase& c = GetParam();
+    RowDecoder decoder;
+    ASSERT_EQ(MakeRowDecoder(c.layout, decoder), "");
+    ASSERT_EQ(SmallestPnmKind(c.layout, decoder), c.kind);
+    decoder.output = c.kind;
+    ASSERT_EQ(PnmRowBytes(decoder), c.out.size());
+    std::vector<uint8_t> out(c.out.size(), 0xAA);
+    DecodePnmRow(decoder, c.row.data(), out.data());
+    EXPECT_EQ(out, c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PnmKinds, testing::ValuesIn(KindCases()),
+                         [](const testing::TestParamInfo<KindCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(PnmHeader, AsNetpbmWritesIt) {
+    EXPECT_EQ(PnmHeaderText(PnmKind::Bitmap, 10, 3), "P4\n10 3\n");
+    EXPECT_EQ(PnmHeaderText(PnmKind::Grey, 10, 3), "P5\n10 3\n255\n");
+    EXPECT_EQ(PnmHeaderText(PnmKind::Colour, 10, 3), "P6\n10 3\n255\n");
+}
 
 TEST(PpmBytes, IsBinaryP6WithMaxval255) {
     const RgbPicture picture{2, 1, {1, 2, 3, 4, 5, 6}};

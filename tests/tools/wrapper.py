@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """scripts/bmptool, the README's main command, beside bmptool.exe itself: a
 list of 3,000 absolute paths (past Wine's 32 K command line) reaches the
-program whole and in order through a response file; @FILE given to the
+program whole and in order through a response file; names come back as
+typed, relative and absolute, in text and JSON; @FILE given to the
 program directly stands for its lines; and a SIGTERM to the script stops a
 batch as Ctrl-C does (exit 130, no temporary left, no target half written).
 
 Usage: wrapper.py BMPTOOL_EXE CORPUS_DIR SOURCE_DIR BUILD_DIR
 """
 import glob
+import json
 import os
 import shutil
 import signal
@@ -37,11 +39,36 @@ def check_long_list(source, build, corpus, scratch, failures):
     for name in names:
         shutil.copy(os.path.join(corpus, GOOD), name)
     status, out, err = script(source, build, ["info", *names], scratch)
-    described = [line for line in out.splitlines() if line.startswith("Z:")]
-    expected = [bmptool_run.windows_path(name) for name in names]
+    # Each name comes back as it was typed, through the response file too.
+    described = [line for line in out.splitlines() if line.startswith("/")]
+    expected = names
     if status != 0 or described != expected:
         failures.append(f"long list: exit status {status}, {len(described)} descriptions "
                         f"in {'the' if described == expected else 'another'} order ({err[-200:]})")
+
+
+def check_names_as_typed(source, build, corpus, scratch, failures):
+    """Relative and absolute names come back as typed, in text and JSON; from
+    a folder of Wine's drive C:, where "/x" would mean C:\\x, an absolute Unix
+    name reaches the program as its Z: name and still reads the file."""
+    page = os.path.join(scratch, "typed.bmp")
+    shutil.copy(os.path.join(corpus, GOOD), page)
+    for cwd, name, shown in ((scratch, "typed.bmp", "typed.bmp"), (scratch, page, page),
+                             (scratch, "./typed.bmp", "./typed.bmp")):
+        status, out, err = script(source, build, ["info", name], cwd)
+        _, json_out, _ = script(source, build, ["info", "--json", name], cwd)
+        first = out.splitlines()[0] if out else ""
+        typed = json.loads(json_out).get("name") if json_out.startswith("{") else None
+        if status != 0 or first != shown or typed != shown:
+            failures.append(f"name {name!r}: shown as {first!r} and {typed!r} ({err.strip()})")
+    drive_c = os.path.join(build, "wineprefix", "drive_c")
+    status, out, err = script(source, build, ["info", page], drive_c)
+    if status != 0 or out.splitlines()[:1] != [bmptool_run.windows_path(page)]:
+        failures.append(f"from drive C: exit status {status}, {out[:80]!r} ({err.strip()})")
+    status, _, err = script(source, build, ["info", os.path.join(scratch, "missing.bmp")], scratch)
+    if status != 1 or err.strip() != f"bmptool: {scratch}/missing.bmp: no such file " \
+            "(KelBmpDocOpen: ERR_CANNOT_OPEN -4515)":
+        failures.append(f"a missing absolute name: exit status {status}, {err!r}")
 
 
 def check_response_file(exe, corpus, scratch, failures):
@@ -73,7 +100,7 @@ def check_sigterm(source, build, scratch, failures):
                                 "out", *names], cwd=folder, env=env, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     deadline = time.monotonic() + 60
-    first = os.path.join(folder, "out", "p00.ppm")
+    first = os.path.join(folder, "out", "p00.pnm")
     while not os.path.exists(first) and process.poll() is None and time.monotonic() < deadline:
         time.sleep(0.01)
     process.send_signal(signal.SIGTERM)
@@ -93,6 +120,7 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as scratch:
         check_long_list(source, build, corpus, scratch, failures)
+        check_names_as_typed(source, build, corpus, scratch, failures)
         check_response_file(exe, corpus, scratch, failures)
         check_sigterm(source, build, scratch, failures)
     print("\n".join(failures or ["the wrapper passes every name and every signal on"]))

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/bmptool/output_guard.h"
+#include "tools/bmptool/progress.h"
 #include "tools/bmptool/refusal.h"
 
 namespace {
@@ -31,9 +32,14 @@ void SetJobCount(unsigned count) {
 
 bool RunBatch(size_t count, const std::function<bool(size_t i)>& job) {
     const size_t threads = std::min<size_t>(jobCount, count);
+    BeginProgress();
     if (threads <= 1) {
         bool ok = true;
-        for (size_t i = 0; i < count && !Interrupted(); ++i) ok = job(i) && ok;
+        for (size_t i = 0; i < count && !Interrupted(); ++i) {
+            ShowProgress(i);
+            ok = job(i) && ok;
+        }
+        EndProgress();
         return ok;
     }
     std::vector<Report> reports(count);
@@ -64,9 +70,11 @@ bool RunBatch(size_t count, const std::function<bool(size_t i)>& job) {
         // worker ends.
         finished.wait(held, [&]() { return reports[i].done || working == 0; });
         if (!reports[i].done) break;
-        std::fputs(reports[i].text.c_str(), stderr);
+        if (!reports[i].text.empty()) WriteMessage(stderr, reports[i].text);
         ok = reports[i].ok && ok;
+        ShowProgress(i + 1 < count ? i + 1 : i);
     }
     for (std::thread& worker : workers) worker.join();
+    EndProgress();
     return ok;
 }

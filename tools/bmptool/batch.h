@@ -13,6 +13,7 @@ void SetJobCount(unsigned count);
 
 // Runs job(i) for every i below count, up to the job count at once, each
 // job's refusal lines (refusal.h) printed in the order of i once all before
-// it are. Starts no job after an interruption. Returns true when every job
+// it are, with the progress line (progress.h) at the document reached.
+// Starts no job after an interruption. Returns true when every job
 // that ran returned true.
 bool RunBatch(size_t count, const std::function<bool(size_t i)>& job);

@@ -1,7 +1,7 @@
 // bmptool's commands over a list of documents. Each returns the exit status:
 // 0 when every document was handled, 1 when any was refused (the others are
-// still handled). Results go to stdout or the output files, refusals of raw
-// and topnm to stderr.
+// still handled). Results go to stdout or the output files, refusals to
+// stderr (failure_cause.h says how they name their causes).
 #pragma once
 
 #include <string>
@@ -13,11 +13,14 @@
 // A document name and the file its output goes to.
 typedef std::vector<std::pair<std::string, std::string>> OutputJobs;
 
-// Prints each page's description, or with json one JSON line per name.
+// Prints each page's description, or with json one JSON line per name (a
+// refused one's too). A refusal, and a page whose uncompressed pixel data
+// is shorter than its header describes, is refused on stderr: exit status 1.
 int RunInfo(const LoadedDriver& driver, const std::vector<std::string>& names, bool json);
 
 // Writes each page's delivered bytes to its output file.
 int RunRaw(const LoadedDriver& driver, const OutputJobs& jobs);
 
-// Writes each page as a binary PPM to its output file.
-int RunToPnm(const LoadedDriver& driver, const OutputJobs& jobs);
+// Writes each page as a binary PNM to its output file: P4, P5 or P6 as
+// SmallestPnmKind (ppm_decoder.h) chooses, or with colourOnly always P6.
+int RunToPnm(const LoadedDriver& driver, const OutputJobs& jobs, bool colourOnly);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "tools/bmptool/failure_cause.h"
 #include "tools/bmptool/page_copy.h"
 #include "tools/bmptool/page_reader.h"
 #include "tools/bmptool/refusal.h"
@@ -179,7 +180,10 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name,
     const PageReading reading = ReadNamedPageTo(driver, name, sink);
     std::string refusal = header.refusal.empty() ? "" : "cannot copy: " + header.refusal;
     if (begun) {
-        if (reading.status == 0 && !writerRefused && !runLength && passage.rows < layout.height)
+        // Rows cut short by the writer's failure are the output's fault, not
+        // the input's: EndPageWrite reports it below.
+        if (reading.status == 0 && !writerRefused && w.writing.status == 0 && !runLength &&
+            passage.rows < layout.height)
             refusal = "cannot copy: " + CheckRowBytes(layout, passage.delivered);
         bool good = reading.status == 0 && refusal.empty();
         if (good && topDown) {
@@ -197,11 +201,11 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name,
         if (reading.status == 0 && refusal.empty() && writing.failedStep == kTooLongStep)
             refusal = "cannot copy: its copy would be " + std::string(kTooLongStep);
         else if (reading.status == 0 && refusal.empty() && writing.status != 0)
-            refusal = path + ": " + FailedCallText(writing.failedStep, writing.status, driver.module);
+            refusal = DriverWriteRefusal(path, writing.failedStep, writing.status, driver.module);
         if (reading.status == 0 && refusal.empty()) {
             PageWriting copied;
             if (!FinishOutputDocument(written, document, true, copied))
-                refusal = path + ": " + FailedCallText(copied.failedStep, copied.status, driver.module);
+                refusal = DriverWriteRefusal(path, copied.failedStep, copied.status, driver.module);
         } else {
             PageWriting ignored;
             FinishOutputDocument(written, document, false, ignored);
@@ -211,6 +215,6 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name,
         FinishOutputDocument(written, document, false, ignored);
     }
     CloseRowSpool(spool);
-    if (reading.status != 0) return FailedCallText(reading.failedStep, reading.status, driver.module);
+    if (reading.status != 0) return ReadingRefusal(driver, name, reading);
     return refusal;
 }

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "tools/bmptool/failure_cause.h"
 #include "tools/bmptool/refusal.h"
 
 // Exit status of a run cut short by an interruption, as a shell gives 128 +
@@ -57,7 +58,7 @@ bool WriteGuarded(const std::string& name, const std::string& target, Write&& wr
     if (reason.empty()) reason = write(pending.temporary);
     if (reason.empty() && !Interrupted()) {
         if (FinishOutput(pending)) return true;
-        reason = "cannot replace " + target;
+        reason = ReplaceRefusal(target);
     }
     AbandonOutput(pending);
     Refuse(name, Interrupted() ? "interrupted; " + target + " is left as it was" : reason);

@@ -35,6 +35,8 @@ int32_t ReadAll(const LoadedDriver& driver, DriverInstance* instance, PageRecord
 
 void SetDocumentBase(const std::wstring& base) { documentBase = base; }
 
+bool HasDocumentBase() { return !documentBase.empty(); }
+
 PageReading ReadPage(const LoadedDriver& driver, const std::wstring& name) {
     std::vector<uint8_t> data;
     PageSink sink;

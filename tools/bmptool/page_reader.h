@@ -46,3 +46,7 @@ PageReading ReadPage(const LoadedDriver& driver, const std::wstring& name);
 // URL such as "http://host/folder/", given with --base); empty: none, the
 // BaseLocation tag stays 0.
 void SetDocumentBase(const std::wstring& base);
+
+// True when a base was set: names are then combined with it, and none is
+// simply a local file.
+bool HasDocumentBase();

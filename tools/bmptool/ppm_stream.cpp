@@ -18,39 +18,41 @@ bool FlushWindow(PpmStream& s) {
     const uint32_t count = s.inWindow;
     s.inWindow = 0;
     const uint32_t first = s.rowsTaken - count;  // file row of the window's first row
-    if (!s.bottomUp) return AppendOutput(*s.out, s.window.data(), count * s.rgbRow);
+    if (!s.bottomUp) return AppendOutput(*s.out, s.window.data(), count * s.outRow);
     // Bottom-up rows fill the window from its end, so its last count rows
     // are picture rows height - first - count on, in order.
     const uint64_t pictureRow = s.layout.height - first - count;
-    return WriteOutputAt(*s.out, s.headerBytes + pictureRow * s.rgbRow,
-                         s.window.data() + (s.windowRows - count) * s.rgbRow, count * s.rgbRow);
+    return WriteOutputAt(*s.out, s.headerBytes + pictureRow * s.outRow,
+                         s.window.data() + (s.windowRows - count) * s.outRow, count * s.outRow);
 }
 
 bool TakeRow(PpmStream& s, const uint8_t* row) {
     const uint32_t slot = s.bottomUp ? s.windowRows - 1 - s.inWindow : s.inWindow;
-    DecodeRow(s.decoder, row, s.window.data() + slot * s.rgbRow);
+    DecodePnmRow(s.decoder, row, s.window.data() + slot * s.outRow);
     ++s.rowsTaken;
     return ++s.inWindow < s.windowRows || FlushWindow(s);
 }
 
 }  // namespace
 
-std::string BeginPpmStream(const PageLayout& layout, OutputFile& out, PpmStream& s) {
+std::string BeginPpmStream(const PageLayout& layout, bool smallest, OutputFile& out,
+                           PpmStream& s) {
     s = PpmStream{};
     if (std::string refusal = MakeRowDecoder(layout, s.decoder); !refusal.empty()) return refusal;
+    if (smallest) s.decoder.output = SmallestPnmKind(layout, s.decoder);
     s.layout = layout;
     s.out = &out;
     s.bottomUp = layout.orientation == KEL_ORIENTATION_BOTTOM_UP;
     s.stride = layout.compression == KEL_COMPRESSION_RLE ? ::RowStride(8, layout.width)
                                                          : RowStride(layout);
-    s.rgbRow = uint64_t{layout.width} * 3;
-    if (s.rgbRow > kWidestRow || s.stride > kWidestRow)
+    s.outRow = PnmRowBytes(s.decoder);
+    if (s.outRow > kWidestRow || s.stride > kWidestRow)
         return "a row of " + std::to_string(layout.width) + " pixels is wider than bmptool holds";
     s.windowRows = static_cast<uint32_t>(
-        std::clamp<uint64_t>(kWindowBytes / s.rgbRow, 1, uint64_t{layout.height}));
+        std::clamp<uint64_t>(kWindowBytes / s.outRow, 1, uint64_t{layout.height}));
     s.row.resize(static_cast<size_t>(s.stride));
-    s.window.resize(static_cast<size_t>(s.windowRows * s.rgbRow));
-    const std::string header = PpmHeader(layout.width, layout.height);
+    s.window.resize(static_cast<size_t>(s.windowRows * s.outRow));
+    const std::string header = PnmHeaderText(s.decoder.output, layout.width, layout.height);
     s.headerBytes = header.size();
     AppendOutput(out, reinterpret_cast<const uint8_t*>(header.data()), header.size());
     return {};
@@ -78,9 +80,11 @@ bool TakePpmBytes(PpmStream& s, const uint8_t* bytes, uint32_t count) {
     return !s.out->failed;
 }
 
-std::string RunLengthPpm(const PageLayout& layout, std::span<const uint8_t> data, OutputFile& out) {
+std::string RunLengthPpm(const PageLayout& layout, bool smallest, std::span<const uint8_t> data,
+                         OutputFile& out) {
     PpmStream s;
-    if (std::string refusal = BeginPpmStream(layout, out, s); !refusal.empty()) return refusal;
+    if (std::string refusal = BeginPpmStream(layout, smallest, out, s); !refusal.empty())
+        return refusal;
     std::vector<uint8_t> row(static_cast<size_t>(s.stride), 0);
     uint32_t at = 0;  // the data row that row holds
     auto leaveRow = [&]() {
@@ -98,7 +102,9 @@ std::string RunLengthPpm(const PageLayout& layout, std::span<const uint8_t> data
 }
 
 std::string FinishPpmStream(PpmStream& s) {
-    if (s.rowsTaken < s.layout.height) return CheckRowBytes(s.layout, s.delivered);
+    if (s.rowsTaken < s.layout.height)
+        return "truncated: " + std::to_string(s.delivered) + " of " +
+               std::to_string(RowBytes(s.layout)) + " pixel bytes";
     FlushWindow(s);
     return {};
 }

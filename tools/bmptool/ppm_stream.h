@@ -1,4 +1,4 @@
-// A page's PPM written as its uncompressed rows arrive from the driver,
+// A page's PNM (P4, P5 or P6) written as its uncompressed rows arrive from the driver,
 // through a window of a few MB of rows whatever the page's size. The driver
 // delivers rows in file order; a page whose rows run bottom-up therefore
 // arrives bottom row first, while a PPM holds the top row first. Each full
@@ -23,7 +23,7 @@ struct PpmStream {
     OutputFile* out = nullptr;
     bool bottomUp = false;
     uint64_t stride = 0;       // bytes per delivered row
-    uint64_t rgbRow = 0;       // bytes per PPM row
+    uint64_t outRow = 0;       // bytes per PNM row
     uint64_t headerBytes = 0;  // of the PPM header
     std::vector<uint8_t> row;  // the delivered row being gathered
     size_t rowFill = 0;        // its bytes so far
@@ -34,22 +34,25 @@ struct PpmStream {
     uint64_t delivered = 0;    // bytes delivered
 };
 
-// Starts the PPM of layout on out, whose header it writes (out opened
-// positioned when the rows run bottom-up); the bytes it then takes are the
-// delivered rows, or for a run-length page rows of 8-bit indices. Returns ""
-// or the refusal: what MakeRowDecoder refuses, or a row wider than bmptool
-// holds at once (64 MiB).
-std::string BeginPpmStream(const PageLayout& layout, OutputFile& out, PpmStream& stream);
+// Starts the PNM of layout on out, whose header it writes (out opened
+// positioned when the rows run bottom-up): with smallest, of the kind
+// SmallestPnmKind gives, else P6. The bytes it then takes are the delivered
+// rows, or for a run-length page rows of 8-bit indices. Returns "" or the
+// refusal: what MakeRowDecoder refuses, or a row wider than bmptool holds at
+// once (64 MiB).
+std::string BeginPpmStream(const PageLayout& layout, bool smallest, OutputFile& out,
+                           PpmStream& stream);
 
 // Takes the next delivered bytes; false when writing failed. Bytes past the
 // last row are ignored.
 bool TakePpmBytes(PpmStream& stream, const uint8_t* bytes, uint32_t count);
 
-// The PPM of a run-length page, its data (the file's size at most) held
+// The PNM of a run-length page, its data (the file's size at most) held
 // whole and walked once, each row of indices handed to the stream as the
 // walk leaves it; "" or BeginPpmStream's refusal.
-std::string RunLengthPpm(const PageLayout& layout, std::span<const uint8_t> data, OutputFile& out);
+std::string RunLengthPpm(const PageLayout& layout, bool smallest, std::span<const uint8_t> data,
+                         OutputFile& out);
 
-// Writes what the window still holds. Returns "" or the refusal "pixel data
-// ends early: N of M bytes" when fewer than the page's rows arrived.
+// Writes what the window still holds. Returns "" or the refusal "truncated:
+// N of M pixel bytes" when fewer than the page's rows arrived.
 std::string FinishPpmStream(PpmStream& stream);

@@ -1,7 +1,7 @@
 // Refusal lines on the error output, or held for a batch job.
 #include "tools/bmptool/refusal.h"
 
-#include <cstdio>
+#include "tools/bmptool/progress.h"
 
 namespace {
 
@@ -9,12 +9,14 @@ thread_local std::string* held = nullptr;
 
 }  // namespace
 
-void Refuse(const std::string& name, const std::string& why) {
-    const std::string line = "bmptool: " + name + ": " + why + "\n";
+void Refuse(const std::string& name, const std::string& why) { Complain(name + ": " + why); }
+
+void Complain(const std::string& text) {
+    const std::string line = "bmptool: " + text + "\n";
     if (held)
         *held += line;
     else
-        std::fputs(line.c_str(), stderr);
+        WriteMessage(stderr, line);
 }
 
 void HoldRefusals(std::string* into) { held = into; }

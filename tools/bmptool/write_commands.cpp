@@ -7,6 +7,7 @@
 
 #include "tools/bmptool/batch.h"
 #include "tools/bmptool/copy_stream.h"
+#include "tools/bmptool/failure_cause.h"
 #include "tools/bmptool/format_catalogue.h"
 #include "tools/bmptool/output_guard.h"
 #include "tools/bmptool/page_copy.h"
@@ -155,7 +156,7 @@ std::string StreamPage(const LoadedDriver& driver, const std::string& path,
     FinishOutputDocument(written, document, writing.status == 0, writing);
     if (!readAll && !writeFailed) return "cannot read the file again: it changed while converted";
     if (writing.status == 0) return "";
-    return path + ": " + FailedCallText(writing.failedStep, writing.status, driver.module);
+    return DriverWriteRefusal(path, writing.failedStep, writing.status, driver.module);
 }
 
 // Writes the opened PNM picture as the BMP file path, with the entry given

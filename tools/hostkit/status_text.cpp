@@ -19,13 +19,16 @@ const KelBmpStatusInfo& RowOf(int32_t code) {
 
 std::string StatusName(int32_t code) { return RowOf(code).name; }
 
-std::string StatusText(int32_t code, HMODULE module) {
-    std::string meaning = RowOf(code).meaning;
+std::string StatusMeaning(int32_t code, HMODULE module) {
     if (module && (code == ERR_BMP_BIT_DEPTH || code == ERR_BMP_COLOR_FORMAT)) {
         char text[256] = {};
-        if (LoadStringA(module, static_cast<UINT>(-code), text, sizeof text) > 0) meaning = text;
+        if (LoadStringA(module, static_cast<UINT>(-code), text, sizeof text) > 0) return text;
     }
-    return StatusName(code) + " (" + std::to_string(code) + "): " + meaning;
+    return RowOf(code).meaning;
+}
+
+std::string StatusText(int32_t code, HMODULE module) {
+    return StatusName(code) + " (" + std::to_string(code) + "): " + StatusMeaning(code, module);
 }
 
 std::string FailedCallText(const std::string& call, int32_t code, HMODULE module) {

@@ -12,6 +12,10 @@
 // a code the driver does not list.
 std::string StatusName(int32_t code);
 
+// The meaning alone: with the driver's module, the string-table text of
+// -15001 and -15002 when it has one; otherwise the table's meaning.
+std::string StatusMeaning(int32_t code, HMODULE module = nullptr);
+
 // "NAME (CODE): meaning". With the driver's module, the meaning of -15001
 // and -15002 is its string-table text when it has one; otherwise the
 // meaning the table gives; 0 reads "OK (0): success". An unlisted code reads

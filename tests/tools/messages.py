@@ -1,0 +1,317 @@
+#!/usr/bin/python3
+"""bmptool's messages and exit statuses as a table: each case's command,
+its exit status and its whole standard error, line for line: every message
+on stderr, begun "bmptool: ", naming the file and the cause in words beside
+the driver's status (an output's missing folder, a full disk among them).
+Names are printed as typed (relative, Unix absolute,
+Z: absolute) in text and JSON. The help, --version and unknown commands.
+The progress line: drawn on a terminal (a pty; Wine's console renders it)
+once a batch has run for a second, cleared before each message and at the
+end; never on a pipe or a file.
+
+Usage: messages.py BMPTOOL_EXE CORPUS_DIR
+"""
+import json
+import os
+import re
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # keep the source folder free of __pycache__
+import bmptool_run  # noqa: E402
+
+GOOD = "g/pal8.bmp"
+CUT = 3000  # bytes of GOOD that trunc.bmp keeps: its headers and part of its pixels
+OPEN = "(KelBmpDocOpen: ERR_CANNOT_OPEN -4515)"
+DPI = "must be a whole number from 0 to 65535"
+COMMANDS = "the commands are info, raw, topnm, formats, frompnm, copy and help"
+
+
+def pixel_offset(data):
+    return int.from_bytes(data[10:14], "little")
+
+
+def make_files(corpus, scratch):
+    """The scratch folder's documents; returns the byte count trunc.bmp's
+    pixel data keeps and the size of its whole pixel data."""
+    with open(os.path.join(corpus, GOOD), "rb") as f:
+        good = f.read()
+    files = {"good.bmp": good, "trunc.bmp": good[:CUT], "text.bmp": b"hello\n", "empty.bmp": b"",
+             "png.bmp": b"\x89PNG\r\n\x1a\n" + bytes(100), "pic.pgm": b"P5\n2 2\n255\n\0\x40\x80\xff"}
+    for name, data in files.items():
+        with open(os.path.join(scratch, name), "wb") as f:
+            f.write(data)
+    shutil.copy(os.path.join(corpus, "b/badbitcount.bmp"), scratch)
+    os.mkdir(os.path.join(scratch, "adir"))
+    unreadable = os.path.join(scratch, "unreadable.bmp")
+    if os.geteuid() == 0:
+        # root reads every file it owns; a sysctl that only root may write
+        # refuses root's reads too.
+        os.symlink("/proc/sys/vm/drop_caches", unreadable)
+    else:
+        shutil.copy(os.path.join(scratch, "good.bmp"), unreadable)
+        os.chmod(unreadable, 0)
+    return CUT - pixel_offset(good), len(good) - pixel_offset(good)
+
+
+def cases(kept, whole):
+    truncated = f"truncated: {kept} of {whole} pixel bytes"
+    return [
+        # name, arguments, exit status, stderr lines
+        ("missing_file", ["info", "nosuch.bmp"], 1, [f"bmptool: nosuch.bmp: no such file {OPEN}"]),
+        ("missing_folder", ["info", "nodir/x.bmp"], 1,
+         [f"bmptool: nodir/x.bmp: no such file; its folder nodir does not exist {OPEN}"]),
+        ("directory", ["info", "adir"], 1, [f"bmptool: adir: a directory, not a file {OPEN}"]),
+        ("unreadable_file", ["info", "unreadable.bmp"], 1,
+         [f"bmptool: unreadable.bmp: not readable: access denied {OPEN}"]),
+        ("text_file", ["info", "text.bmp"], 1,
+         ["bmptool: text.bmp: not a BMP file (KelBmpDocOpen: ERR_SHORT_READ -4415)"]),
+        ("png_file", ["raw", "png.bmp", "out.raw"], 1,
+         ["bmptool: png.bmp: not a BMP file (KelBmpDocOpen: ERR_BAD_FORMAT -4453)"]),
+        ("empty_file", ["topnm", "empty.bmp", "out.pnm"], 1,
+         ["bmptool: empty.bmp: an empty file, not a BMP file (KelBmpDocOpen: ERR_SHORT_READ -4415)"]),
+        ("driver_refusal", ["info", "badbitcount.bmp"], 1,
+         ["bmptool: badbitcount.bmp: unsupported bitmap bit depth "
+          "(KelBmpDocOpen: ERR_BMP_BIT_DEPTH -15001)"]),
+        ("truncated_info", ["info", "trunc.bmp"], 1, [f"bmptool: trunc.bmp: {truncated}"]),
+        ("truncated_topnm", ["topnm", "trunc.bmp", "out.pnm"], 1,
+         [f"bmptool: trunc.bmp: cannot convert: {truncated}"]),
+        ("every_document_refused_alone", ["info", "nosuch.bmp", "good.bmp", "adir"], 1,
+         [f"bmptool: nosuch.bmp: no such file {OPEN}", f"bmptool: adir: a directory, not a file {OPEN}"]),
+        ("topnm_missing_output_folder", ["topnm", "good.bmp", "n1/n2/x.pnm"], 1,
+         ["bmptool: good.bmp: cannot write n1/n2/x.pnm: its folder n1/n2 does not exist"]),
+        ("raw_missing_output_folder", ["raw", "good.bmp", "n1/x.raw"], 1,
+         ["bmptool: good.bmp: cannot write n1/x.raw: its folder n1 does not exist"]),
+        ("copy_missing_output_folder", ["copy", "good.bmp", "n1/n2/x.bmp"], 1,
+         ["bmptool: good.bmp: cannot write n1/n2/x.bmp: its folder n1/n2 does not exist "
+          "(KelBmpDocOpen: ERR_FILE_NOT_FOUND -4514)"]),
+        ("frompnm_missing_output_folder", ["frompnm", "--subformat", "8 bit Gray", "pic.pgm",
+                                           "n1/x.bmp"], 1,
+         ["bmptool: pic.pgm: cannot write n1/x.bmp: its folder n1 does not exist "
+          "(KelBmpDocOpen: ERR_FILE_NOT_FOUND -4514)"]),
+        ("output_is_a_directory", ["raw", "good.bmp", "adir"], 1,
+         ["bmptool: good.bmp: cannot replace adir: it is a directory"]),
+        ("unknown_command", ["inof", "good.bmp"], 2,
+         [f"bmptool: unknown command 'inof' (did you mean info?); {COMMANDS}"]),
+        ("unknown_command_far_from_all", ["frobnicate", "good.bmp"], 2,
+         [f"bmptool: unknown command 'frobnicate'; {COMMANDS}"]),
+        ("unknown_command_after_options", ["--jobs", "2", "cpy", "a", "b"], 2,
+         [f"bmptool: unknown command 'cpy' (did you mean copy?); {COMMANDS}"]),
+        ("help_of_unknown_command", ["help", "topmn"], 2,
+         [f"bmptool: unknown command 'topmn' (did you mean topnm?); {COMMANDS}"]),
+        ("no_command", [], 2, ["bmptool: give a command: info, raw, topnm, formats, frompnm or "
+                               "copy ('bmptool help' says more)"]),
+        ("dpi_with_a_fraction", ["frompnm", "--subformat", "Binary", "--dpi", "72.5", "a", "b"], 2,
+         [f"bmptool: --dpi: {DPI}, not '72.5' ('bmptool help frompnm' lists the options)"]),
+        ("dpi_too_large", ["frompnm", "--subformat", "Binary", "--dpi", "65536", "a", "b"], 2,
+         [f"bmptool: --dpi: {DPI}, not '65536' ('bmptool help frompnm' lists the options)"]),
+        ("jobs_not_a_number", ["--jobs", "many", "info", "good.bmp"], 2,
+         ["bmptool: --jobs: must be a whole number from 0 to 1024, not 'many' "
+          "('bmptool help info' lists the options)"]),
+        ("compression_lower_case", ["frompnm", "--subformat", "8 bit gray", "--compression", "rle",
+                                    "pic.pgm", "rle.bmp"], 0, []),
+        ("compression_mixed_case", ["frompnm", "--subformat", "4 bit Palette", "--compression",
+                                    "Rle", "pic.pgm", "rle4.bmp"], 0, []),
+        ("compression_none_lower_case", ["frompnm", "--subformat", "Binary", "--compression",
+                                         "none", "pic.pgm", "none.bmp"], 0, []),
+    ]
+
+
+def check_table(exe, scratch, kept, whole, failures):
+    for case, args, expected, lines in cases(kept, whole):
+        status, out, err = bmptool_run.run(exe, args, scratch)
+        if status != expected or err.splitlines() != lines:
+            failures.append(f"{case}: exit status {status} (expected {expected}), stderr "
+                            f"{err.splitlines()} where {lines} was expected")
+        if "bmptool: " in out:
+            failures.append(f"{case}: a message on stdout: {out[:100]!r}")
+
+
+def check_truncated_info(exe, scratch, kept, whole, failures):
+    """info describes a truncated page, says so, and so does its JSON."""
+    status, out, _ = bmptool_run.run(exe, ["info", "trunc.bmp"], scratch)
+    if f"  pixel bytes       {kept} of {whole} (truncated)" not in out.splitlines():
+        failures.append(f"truncated info: the description reads {out!r}")
+    status, out, err = bmptool_run.run(exe, ["info", "--json", "trunc.bmp", "good.bmp"], scratch)
+    lines = [json.loads(line) for line in out.splitlines()]
+    expected = [(kept, whole, True, f"truncated: {kept} of {whole} pixel bytes"),
+                (whole, whole, False, None)]
+    got = [(o.get("dataLength"), o.get("expectedDataLength"), o.get("truncated"), o.get("error"))
+           for o in lines]
+    if status != 1 or got != expected:
+        failures.append(f"truncated info --json: exit status {status}, {got}")
+    status, out, _ = bmptool_run.run(exe, ["info", "--json", "nosuch.bmp"], scratch)
+    if status != 1 or json.loads(out) != {
+            "name": "nosuch.bmp", "status": -4515, "statusName": "ERR_CANNOT_OPEN",
+            "error": "opening the stream failed", "cause": "no such file", "step": "KelBmpDocOpen"}:
+        failures.append(f"info --json of a missing file: exit status {status}, {out!r}")
+
+
+def check_names_as_typed(exe, scratch, failures):
+    unix = os.path.join(scratch, "good.bmp")
+    for name in ("good.bmp", "./good.bmp", "adir/../good.bmp", unix, bmptool_run.windows_path(unix)):
+        status, out, err = bmptool_run.run(exe, ["info", name], scratch)
+        _, listed, _ = bmptool_run.run(exe, ["info", "--json", name], scratch)
+        shown = json.loads(listed)["name"] if listed.startswith("{") else None
+        if status != 0 or out.splitlines()[:1] != [name] or shown != name:
+            failures.append(f"name {name!r}: shown as {out.splitlines()[:1]} and {shown!r} ({err})")
+    missing = os.path.join(scratch, "missing.bmp")
+    for name in (missing, bmptool_run.windows_path(missing)):
+        status, _, err = bmptool_run.run(exe, ["info", name], scratch)
+        if err.splitlines() != [f"bmptool: {name}: no such file {OPEN}"]:
+            failures.append(f"missing {name!r}: stderr {err!r}")
+
+
+def check_full_disk(exe, scratch, failures):
+    """Outputs onto a full disk (a tmpfs of 64 KiB, where the system lets
+    this run mount one; skipped elsewhere) say so, for bmptool's own writes
+    and the driver's."""
+    disk = os.path.join(scratch, "disk")
+    os.mkdir(disk)
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk],
+                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
+        print("full disk: skipped, no tmpfs can be mounted here")
+        return
+    try:
+        page = os.path.join(scratch, "big.bmp")
+        with open(page, "wb") as f:
+            f.write(b"BM" + (54 + 120000).to_bytes(4, "little") + bytes(4) +
+                    (54).to_bytes(4, "little") + (40).to_bytes(4, "little") +
+                    (200).to_bytes(4, "little") + (200).to_bytes(4, "little") + b"\1\0\x18\0" +
+                    bytes(24) + bytes(120000))
+        for command, output in (("topnm", "disk/out.pnm"), ("raw", "disk/out.raw"),
+                                ("copy", "disk/out.bmp")):
+            status, _, err = bmptool_run.run(exe, [command, "big.bmp", output], scratch)
+            if status != 1 or not re.fullmatch(
+                    rf"bmptool: big\.bmp: cannot write {output}: the disk is full "
+                    rf"\(\d+ bytes free\)( \(KelBmp\w+: ERR_\w+ -\d+\))?\n", err):
+                failures.append(f"full disk, {command}: exit status {status}, {err!r}")
+    finally:
+        subprocess.run(["umount", disk])
+
+
+def check_help_and_version(exe, scratch, failures):
+    for args, needed in ((["help"], "Usage: bmptool"), (["--help"], "Usage: bmptool"),
+                         (["help", "topnm"], "--ppm"), (["topnm", "--help"], "--ppm"),
+                         (["help", "frompnm"], "--subformat")):
+        status, out, err = bmptool_run.run(exe, args, scratch)
+        if status != 0 or needed not in out or err:
+            failures.append(f"{' '.join(args)}: exit status {status}, {needed!r} "
+                            f"{'in' if needed in out else 'not in'} stdout, stderr {err!r}")
+    status, out, err = bmptool_run.run(exe, ["--version"], scratch)
+    if status != 0 or not re.fullmatch(r"bmptool \d+\.\d+\.\d+\n"
+                                       r"KELBMP\.dll \d+\.\d+\.\d+\.\d+, interface version 77\n", out):
+        failures.append(f"--version: exit status {status}, {out!r} {err!r}")
+
+
+def screen(data):
+    """The lines a terminal shows after data: carriage returns, line feeds,
+    and the console's erase-line and cursor-forward sequences."""
+    lines, row, col = [[]], 0, 0
+    for match in re.finditer(rb"\x1b\[([0-9;?]*)([A-Za-z])|(.)", data, re.S):
+        params, final, char = match.groups()
+        line = lines[row]
+        if char == b"\r":
+            col = 0
+        elif char == b"\n":
+            row, col = row + 1, 0
+            if row == len(lines):
+                lines.append([])
+        elif char is not None:
+            line.extend([b" "] * (col + 1 - len(line)))
+            line[col] = char
+            col += 1
+        elif final == b"K":
+            del line[col:]
+        elif final == b"C":
+            col += int(params or b"1")
+    return [b"".join(line).decode("utf-8", "replace").rstrip() for line in lines]
+
+
+def run_batch(exe, scratch, names, stderr):
+    """info of standard input and names, the input's bytes given only after
+    1.5 s, so that the batch runs past the progress line's first second
+    whatever the machine's speed. Returns the exit status and what the pty
+    showed (stderr is "pty") or b""."""
+    with open(os.path.join(scratch, "good.bmp"), "rb") as f:
+        page = f.read()
+    master = None
+    if stderr == "pty":
+        import pty
+        master, stderr = pty.openpty()
+    env = dict(os.environ, LC_ALL="C.UTF-8")
+    with tempfile.TemporaryFile() as out:
+        process = subprocess.Popen(["wine", exe, "info", "-", *names], cwd=scratch, env=env,
+                                   stdin=subprocess.PIPE, stdout=out, stderr=stderr)
+        if master is not None:
+            os.close(stderr)
+        time.sleep(1.5)
+        process.stdin.write(page)
+        process.stdin.close()
+        shown = b""
+        while master is not None:
+            ready, _, _ = select.select([master], [], [], 0.2)
+            if ready:
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:  # the pty's other side is closed
+                    chunk = b""
+                if not chunk:
+                    break
+                shown += chunk
+            elif process.poll() is not None:
+                break
+        status = process.wait()
+    if master is not None:
+        os.close(master)
+    return status, shown
+
+
+def check_progress(exe, scratch, failures):
+    names = ["good.bmp"] * 5 + ["nosuch.bmp"] + ["good.bmp"] * 6
+    status, shown = run_batch(exe, scratch, names, "pty")
+    plain = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", shown).decode("utf-8", "replace")
+    if status != 1 or not re.search(r"\[\s*\d+/13\]good\.bmp", plain):
+        failures.append(f"progress on a terminal: exit status {status}, none in {plain!r}")
+    lines = [line for line in screen(shown) if line]
+    if lines != [f"bmptool: nosuch.bmp: no such file {OPEN}"]:
+        failures.append(f"progress on a terminal: the screen ends as {lines}")
+    for kind in ("pipe", "file"):
+        with tempfile.TemporaryFile() as err:
+            target = subprocess.PIPE if kind == "pipe" else err
+            if kind == "pipe":
+                reader = subprocess.Popen(["cat"], stdin=subprocess.PIPE, stdout=err)
+                target = reader.stdin
+            status, _ = run_batch(exe, scratch, names, target)
+            if kind == "pipe":
+                reader.stdin.close()
+                reader.wait()
+            err.seek(0)
+            text = err.read().decode("utf-8", "replace")
+        if status != 1 or text != f"bmptool: nosuch.bmp: no such file {OPEN}\n":
+            failures.append(f"stderr to a {kind}: exit status {status}, {text!r}")
+
+
+def main():
+    exe, corpus = sys.argv[1], sys.argv[2]
+    failures = []
+    with tempfile.TemporaryDirectory() as scratch:
+        kept, whole = make_files(corpus, scratch)
+        check_table(exe, scratch, kept, whole, failures)
+        check_truncated_info(exe, scratch, kept, whole, failures)
+        check_names_as_typed(exe, scratch, failures)
+        check_full_disk(exe, scratch, failures)
+        check_help_and_version(exe, scratch, failures)
+        check_progress(exe, scratch, failures)
+    for failure in failures:
+        print(failure)
+    print("every message as the table says" if not failures else f"{len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,102 @@
+#!/usr/bin/python3
+"""bmptool topnm's three kinds over the BMP Suite: P4 for a 1-bit page whose
+two colours are black and white, P5 for a page whose colours are all grey,
+P6 otherwise (and always with --ppm). Wherever netpbm's bmptopnm converts a
+file, bmptool's output is the same kind and byte for byte the same file;
+every output, whatever its kind, holds the picture that --ppm writes (the
+one compare_imagemagick checks against ImageMagick), as ImageMagick reads
+it, and no pixel needs a larger kind than the one written. --outdir names
+the outputs NAME.pnm, or NAME.ppm with --ppm.
+
+Usage: pnm_kinds.py BMPTOOL_EXE CORPUS_DIR
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True  # keep the source folder free of __pycache__
+import bmptool_run  # noqa: E402
+
+BMPTOPNM = "/usr/bin/bmptopnm"
+CONVERT = "/usr/bin/convert-im6.q16"  # Debian's ImageMagick 6
+
+# Kinds the corpus must give, so that a bmptool writing P6 everywhere fails
+# here even where bmptopnm refuses the file.
+EXPECTED_KINDS = {
+    "g/pal1.bmp": "P4", "g/pal1wb.bmp": "P4", "b/badplanes.bmp": "P4",
+    "g/pal4gs.bmp": "P5", "g/pal8gs.bmp": "P5",
+    "g/pal1bg.bmp": None,  # refused by the driver
+    "g/pal4.bmp": "P6", "g/pal8.bmp": "P6", "g/rgb24.bmp": "P6", "g/rgb32.bmp": "P6",
+}
+
+
+def kind_needed(rgb):
+    """The smallest kind that holds these pixels."""
+    pixels = {rgb[i:i + 3] for i in range(0, len(rgb), 3)}
+    if pixels <= {b"\0\0\0", b"\xff\xff\xff"}:
+        return "P4"
+    if all(p[0] == p[1] == p[2] for p in pixels):
+        return "P5"
+    return "P6"
+
+
+def imagemagick_rgb(path, out):
+    """ImageMagick's RGB picture of the PNM file path, or None."""
+    status = subprocess.run([CONVERT, path, "-depth", "8", "ppm:" + out],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+    return bmptool_run.read_pnm(out)[1:] if status == 0 and os.path.exists(out) else None
+
+
+def main():
+    exe, corpus = sys.argv[1], sys.argv[2]
+    files = sorted(os.path.relpath(os.path.join(d, f), corpus)
+                   for d, _, names in os.walk(corpus) for f in names if f.endswith(".bmp"))
+    failures = []
+    compared = 0
+    with tempfile.TemporaryDirectory() as scratch:
+        kinds, colour = os.path.join(scratch, "kinds"), os.path.join(scratch, "colour")
+        bmptool_run.run(exe, ["topnm", "--outdir", bmptool_run.windows_path(kinds), *files],
+                        corpus)
+        bmptool_run.run(exe, ["topnm", "--ppm", "--outdir", bmptool_run.windows_path(colour),
+                              *files], corpus)
+        if sorted(os.listdir(colour)) != sorted(f[:-4] + ".ppm" for f in os.listdir(kinds)):
+            failures.append("--outdir: NAME.pnm and, with --ppm, NAME.ppm are not the same set")
+        for name in files:
+            stem = os.path.splitext(os.path.basename(name))[0]
+            ours = os.path.join(kinds, stem + ".pnm")
+            made = os.path.exists(ours)
+            if name in EXPECTED_KINDS and (EXPECTED_KINDS[name] is None) == made:
+                failures.append(f"{name}: {'an output' if made else 'no output'}, expected "
+                                f"{EXPECTED_KINDS[name] or 'a refusal'}")
+            if not made:
+                continue
+            kind, width, height, rgb = bmptool_run.read_pnm(ours)
+            reference = bmptool_run.read_pnm(os.path.join(colour, stem + ".ppm"))
+            if EXPECTED_KINDS.get(name, kind) != kind:
+                failures.append(f"{name}: {kind}, expected {EXPECTED_KINDS[name]}")
+            if reference[0] != "P6" or reference[1:] != (width, height, rgb):
+                failures.append(f"{name}: the {kind} picture is not the one --ppm writes")
+            if kind < kind_needed(rgb):
+                failures.append(f"{name}: {kind} cannot hold its pixels")
+            if imagemagick_rgb(ours, os.path.join(scratch, "imagemagick.ppm")) != (width, height, rgb):
+                failures.append(f"{name}: ImageMagick reads the {kind} file as another picture")
+            done = subprocess.run([BMPTOPNM, name], cwd=corpus, capture_output=True)
+            if done.returncode != 0:
+                continue  # bmptopnm refuses it; the picture is checked above
+            compared += 1
+            with open(ours, "rb") as f:
+                written = f.read()
+            if written != done.stdout:
+                failures.append(f"{name}: {kind}, {len(written)} bytes, where bmptopnm writes "
+                                f"{done.stdout[:2].decode('ascii', 'replace')}, "
+                                f"{len(done.stdout)} bytes")
+    for failure in failures:
+        print(failure)
+    print(f"{len(files)} corpus files, {compared} byte for byte against bmptopnm, "
+          f"{len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
