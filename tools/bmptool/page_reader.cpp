@@ -37,19 +37,6 @@ void SetDocumentBase(const std::wstring& base) { documentBase = base; }
 
 bool HasDocumentBase() { return !documentBase.empty(); }
 
-PageReading ReadPage(const LoadedDriver& driver, const std::wstring& name) {
-    std::vector<uint8_t> data;
-    PageSink sink;
-    sink.begin = [](const std::vector<TagEntry>&) { return true; };
-    sink.take = [&](const uint8_t* bytes, uint32_t count) {
-        data.insert(data.end(), bytes, bytes + count);
-        return true;
-    };
-    PageReading reading = ReadPageTo(driver, name, sink);
-    reading.data = std::move(data);
-    return reading;
-}
-
 PageReading ReadPageTo(const LoadedDriver& driver, const std::wstring& name, const PageSink& sink) {
     PageReading reading;
     auto fail = [&](const char* step, int32_t status) {

@@ -106,10 +106,6 @@ PageReading ReadNamedWith(const std::string& name, Read read) {
 
 }  // namespace
 
-PageReading ReadNamedPage(const LoadedDriver& driver, const std::string& name) {
-    return ReadNamedWith(name, [&](const std::wstring& wide) { return ReadPage(driver, wide); });
-}
-
 PageReading ReadNamedPageTo(const LoadedDriver& driver, const std::string& name,
                             const PageSink& sink) {
     return ReadNamedWith(name,
@@ -134,18 +130,4 @@ bool FinishOutputDocument(const std::string& name, const std::wstring& document,
     writing.failedStep = "standard output";
     writing.status = ERR_WRITE_FAILED;
     return false;
-}
-
-PageWriting WriteNamedPage(const LoadedDriver& driver, const std::string& name,
-                           const PageToWrite& page) {
-    const std::wstring document = OutputDocument(name);
-    if (document.empty()) {
-        PageWriting writing;
-        writing.failedStep = "standard output";
-        writing.status = ERR_WRITE_FAILED;
-        return writing;
-    }
-    PageWriting writing = WritePage(driver, document, page);
-    FinishOutputDocument(name, document, writing.status == 0, writing);
-    return writing;
 }

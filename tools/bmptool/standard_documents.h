@@ -18,15 +18,11 @@
 inline constexpr wchar_t kStandardInputBlock[] = L"mem:bmptool/standard input";
 inline constexpr uint64_t kHeldInput = uint64_t{1} << 20;
 
-// ReadPage of name; for standard input, of its bytes put into
-// kStandardInputBlock or a spool file first, removed again after. Beside
-// ReadPage's failures: step "standard input" with ERR_READ_FAILED when it
-// cannot be read or spooled, step "KelRamPutBlock" with that call's
-// status.
-PageReading ReadNamedPage(const LoadedDriver& driver, const std::string& name);
-
-// ReadPageTo of name, standard input as ReadNamedPage reads it (a stream
-// cannot be positioned, and the driver positions).
+// ReadPageTo of name; for standard input, of its bytes put into
+// kStandardInputBlock or a spool file first (a stream cannot be
+// positioned, and the driver positions), removed again after. Beside
+// ReadPageTo's failures: step "standard input" with ERR_READ_FAILED when it
+// cannot be read or spooled, step "KelRamPutBlock" with that call's status.
 PageReading ReadNamedPageTo(const LoadedDriver& driver, const std::string& name,
                             const PageSink& sink);
 
@@ -41,7 +37,3 @@ std::wstring OutputDocument(const std::string& name);
 // reaches standard output unless the page was written whole.
 bool FinishOutputDocument(const std::string& name, const std::wstring& document, bool written,
                           PageWriting& writing);
-
-// WritePage as name, through OutputDocument and FinishOutputDocument.
-PageWriting WriteNamedPage(const LoadedDriver& driver, const std::string& name,
-                           const PageToWrite& page);
