@@ -41,11 +41,32 @@ std::string UnixPath(const std::string& name) {
     return result;
 }
 
+// Whether name could be one of the paths above: its last component (less
+// the trailing dots and spaces Windows drops) is stdin, stdout or stderr in
+// any case, or a descriptor's number. Asking Wine for the Unix path of any
+// other name would cost a reading of its folder whenever it does not exist
+// yet, as every new output does.
+bool MayBeStandard(const std::string& name) {
+    const size_t end = name.find_last_not_of(". ");
+    if (end == std::string::npos) return false;
+    const size_t cut = name.find_last_of("/\\:", end);
+    const std::string_view last =
+        std::string_view(name).substr(cut == std::string::npos ? 0 : cut + 1,
+                                      end + 1 - (cut == std::string::npos ? 0 : cut + 1));
+    if (!last.empty() && last.find_first_not_of("0123456789") == std::string_view::npos) return true;
+    for (std::string_view stream : {"stdin", "stdout", "stderr"})
+        if (last.size() == stream.size() &&
+            CompareStringOrdinal(ToUtf16(std::string(last)).c_str(), -1,
+                                 ToUtf16(std::string(stream)).c_str(), -1, TRUE) == CSTR_EQUAL)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 StandardName ClassifyName(const std::string& name) {
     if (name == "-") return StandardName::Dash;
-    if (name.empty() || name.starts_with("mem:")) return StandardName::None;
+    if (name.empty() || name.starts_with("mem:") || !MayBeStandard(name)) return StandardName::None;
     const std::string path = UnixPath(name);
     for (const StandardPath& standard : kStandardPaths)
         if (path == standard.unixPath) return standard.kind;
