@@ -3,8 +3,9 @@
 rows and run-length data go straight to the writer, top-down rows and
 top-down run-length data (decoded, encoded again) wait in a spool file and
 go out last first, widened depths included. For each generated page, the
-copy's picture (bmptool topnm) equals the original's, and a copy from
-standard input to standard output is byte for byte the copy to a file.
+copy's picture (bmptool topnm) equals the original's, its run-length data
+ends in an end of bitmap, and a copy from standard input to standard output
+is byte for byte the copy to a file.
 
 Usage: copy_orders.py BMPTOOL_EXE CORPUS_DIR
 """
@@ -77,6 +78,11 @@ def main():
             if status != 0:
                 failures.append(f"{what}: copy exit status {status}: {err.strip()}")
                 continue
+            copy = contents("copy.bmp")
+            compression = struct.unpack_from("<I", copy, 30)[0]  # the writer's info header
+            if compression in (1, 2) and copy[-2:] != b"\0\1":
+                failures.append(f"{what}: the copy's run-length data ends in {copy[-2:]!r}, "
+                                "not in an end of bitmap")
             pictures = []
             for name in ("in", "copy"):
                 status, _, err = bmptool_run.run(
