@@ -202,18 +202,12 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name,
             refusal = "cannot copy: its copy would be " + std::string(kTooLongStep);
         else if (reading.status == 0 && refusal.empty() && writing.status != 0)
             refusal = DriverWriteRefusal(path, writing.failedStep, writing.status, driver.module);
-        if (reading.status == 0 && refusal.empty()) {
-            PageWriting copied;
-            if (!FinishOutputDocument(written, document, true, copied))
-                refusal = DriverWriteRefusal(path, copied.failedStep, copied.status, driver.module);
-        } else {
-            PageWriting ignored;
-            FinishOutputDocument(written, document, false, ignored);
-        }
-    } else {
-        PageWriting ignored;
-        FinishOutputDocument(written, document, false, ignored);
     }
+    // Standard output gets the copy only when it is complete.
+    PageWriting copied;
+    const bool complete = begun && reading.status == 0 && refusal.empty();
+    if (!FinishOutputDocument(written, document, complete, copied))
+        refusal = DriverWriteRefusal(path, copied.failedStep, copied.status, driver.module);
     CloseRowSpool(spool);
     if (reading.status != 0) return ReadingRefusal(driver, name, reading);
     return refusal;

@@ -3,8 +3,6 @@
 // error texts.
 #include "tools/bmptool/failure_cause.h"
 
-#include <cctype>
-
 #include "kelbmp_status.h"
 #include "tools/bmptool/standard_names.h"
 #include "tools/hostkit/status_text.h"
@@ -17,10 +15,8 @@ namespace {
 constexpr uint64_t kFullDisk = uint64_t{1} << 20;
 
 bool StartsWithNoCase(const std::string& text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
+    return text.size() >= prefix.size() &&
+           SameAsciiText(std::string_view(text).substr(0, prefix.size()), prefix);
 }
 
 // A name the driver opens as a file of this machine: not standard input, a

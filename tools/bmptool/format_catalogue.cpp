@@ -1,6 +1,8 @@
 // Reading the catalogue through the driver's entry table, entry by entry.
 #include "tools/bmptool/format_catalogue.h"
 
+#include "tools/hostkit/text_conversion.h"
+
 namespace {
 
 constexpr uint32_t kNameUnits = 1024;
@@ -21,17 +23,6 @@ void SplitName(CatalogueEntry& entry) {
     entry.subFormat =
         entry.name.substr(first + kSeparator.size(), last - first - kSeparator.size());
     entry.compression = entry.name.substr(last + kSeparator.size());
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -66,7 +57,8 @@ Catalogue ReadCatalogue(const LoadedDriver& driver) {
 const CatalogueEntry* FindCatalogueEntry(const Catalogue& catalogue, std::string_view subFormat,
                                          std::string_view compression) {
     for (const CatalogueEntry& entry : catalogue.entries)
-        if (SameText(entry.subFormat, subFormat) && SameText(entry.compression, compression))
+        if (SameAsciiText(entry.subFormat, subFormat) &&
+            SameAsciiText(entry.compression, compression))
             return &entry;
     return nullptr;
 }

@@ -38,15 +38,6 @@ bool FlushBuffer(OutputFile& out) {
     return written;
 }
 
-bool CopySpool(OutputFile& out) {
-    std::vector<uint8_t> piece(kBuffer);
-    std::rewind(out.file);
-    size_t got;
-    while ((got = std::fread(piece.data(), 1, piece.size(), out.file)) > 0)
-        if (Interrupted() || std::fwrite(piece.data(), 1, got, stdout) != got) return false;
-    return std::ferror(out.file) == 0 && std::fflush(stdout) == 0;
-}
-
 }  // namespace
 
 bool OpenOutput(const std::string& path, bool positioned, OutputFile& out) {
@@ -86,9 +77,11 @@ bool AppendOutput(OutputFile& out, const uint8_t* bytes, size_t count) {
 bool CloseOutput(OutputFile& out) {
     bool good = FlushBuffer(out);
     if (out.file == stdout) return std::fflush(stdout) == 0 && good;
-    if (!out.spool.empty()) good = good && std::fflush(out.file) == 0 && CopySpool(out);
     good = std::fclose(out.file) == 0 && good;
-    if (!out.spool.empty()) DeleteFileW(out.spool.c_str());
+    if (!out.spool.empty()) {
+        good = good && CopyFileToStandardOutput(out.spool);
+        DeleteFileW(out.spool.c_str());
+    }
     out.file = nullptr;
     return good;
 }

@@ -14,9 +14,7 @@ std::string OutputPath(std::string_view dir, std::string_view name, std::string_
     std::string stem(cut == std::string_view::npos ? name : name.substr(cut + 1));
     for (std::string_view suffix : stripped) {
         if (stem.size() < suffix.size()) continue;
-        std::string tail = stem.substr(stem.size() - suffix.size());
-        for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        if (tail == suffix) {
+        if (SameAsciiText(std::string_view(stem).substr(stem.size() - suffix.size()), suffix)) {
             stem.resize(stem.size() - suffix.size());
             break;
         }

@@ -3,6 +3,7 @@
 #include "tools/bmptool/spool_file.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "tools/bmptool/output_guard.h"
 #include "tools/bmptool/whole_file.h"
@@ -11,7 +12,17 @@ namespace {
 
 constexpr uint64_t kPiece = 1 << 20;
 
-bool WriteAll(HANDLE file, const uint8_t* bytes, uint64_t count) {
+bool FlushRows(RowSpool& spool) {
+    if (!spool.failed &&
+        !WriteFileBytes(spool.file.handle, spool.buffer.data(), spool.buffer.size()))
+        spool.failed = true;
+    spool.buffer.clear();
+    return !spool.failed;
+}
+
+}  // namespace
+
+bool WriteFileBytes(HANDLE file, const uint8_t* bytes, uint64_t count) {
     while (count > 0) {
         const DWORD part = static_cast<DWORD>(std::min<uint64_t>(count, kPiece));
         DWORD put = 0;
@@ -22,28 +33,27 @@ bool WriteAll(HANDLE file, const uint8_t* bytes, uint64_t count) {
     return true;
 }
 
-bool ReadAt(HANDLE file, uint64_t offset, uint8_t* bytes, uint64_t count) {
-    LARGE_INTEGER at;
-    at.QuadPart = static_cast<LONGLONG>(offset);
-    if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) return false;
-    while (count > 0) {
-        const DWORD part = static_cast<DWORD>(std::min<uint64_t>(count, kPiece));
+size_t ReadFileAt(HANDLE file, uint64_t offset, uint8_t* into, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset + done);
+        at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
         DWORD got = 0;
-        if (!ReadFile(file, bytes, part, &got, nullptr) || got != part) return false;
-        bytes += part;
-        count -= part;
+        const DWORD asked = static_cast<DWORD>(std::min<uint64_t>(count - done, kPiece));
+        if (!ReadFile(file, into + done, asked, &got, &at) || got == 0) break;
+        done += got;
     }
-    return true;
+    return done;
 }
 
-bool FlushRows(RowSpool& spool) {
-    if (!spool.failed && !WriteAll(spool.file.handle, spool.buffer.data(), spool.buffer.size()))
-        spool.failed = true;
-    spool.buffer.clear();
-    return !spool.failed;
+bool CopyStandardInputTo(HANDLE file) {
+    std::vector<uint8_t> piece(kPiece);
+    size_t got;
+    while ((got = std::fread(piece.data(), 1, piece.size(), stdin)) > 0)
+        if (!WriteFileBytes(file, piece.data(), got)) return false;
+    return !std::ferror(stdin);
 }
-
-}  // namespace
 
 std::wstring NewSpoolName() {
     wchar_t folder[MAX_PATH + 1], name[MAX_PATH + 1];
@@ -105,7 +115,7 @@ bool AppendSpooledRow(RowSpool& spool, const uint8_t* row) {
     if (spool.failed) return false;
     if (spool.buffer.size() + spool.rowBytes > kPiece && !FlushRows(spool)) return false;
     if (spool.rowBytes > kPiece) {
-        spool.failed = !WriteAll(spool.file.handle, row, spool.rowBytes);
+        spool.failed = !WriteFileBytes(spool.file.handle, row, spool.rowBytes);
     } else {
         spool.buffer.insert(spool.buffer.end(), row, row + spool.rowBytes);
     }
@@ -120,8 +130,9 @@ bool ReadSpooledRowsLastFirst(RowSpool& spool, bool (*take)(void* context, const
     spool.buffer.resize(static_cast<size_t>(std::min(perBlock, spool.rows) * spool.rowBytes));
     for (uint64_t end = spool.rows; end > 0;) {
         const uint64_t first = end > perBlock ? end - perBlock : 0;
-        if (!ReadAt(spool.file.handle, first * spool.rowBytes, spool.buffer.data(),
-                    (end - first) * spool.rowBytes))
+        const size_t bytes = static_cast<size_t>((end - first) * spool.rowBytes);
+        if (ReadFileAt(spool.file.handle, first * spool.rowBytes, spool.buffer.data(), bytes) !=
+            bytes)
             return false;
         for (uint64_t row = end; row > first; --row)
             if (!take(context, spool.buffer.data() + (row - 1 - first) * spool.rowBytes))

@@ -28,6 +28,18 @@ SpoolFile OpenSpoolFile();
 // Closes and removes it.
 void CloseSpoolFile(SpoolFile& spool);
 
+// Writes count bytes where file stands; false when a write failed.
+bool WriteFileBytes(HANDLE file, const uint8_t* bytes, uint64_t count);
+
+// Reads up to count bytes at offset, whatever the file's position (a
+// positioned read on a synchronous handle); the count read, short only at
+// the file's end or a failure.
+size_t ReadFileAt(HANDLE file, uint64_t offset, uint8_t* into, size_t count);
+
+// Copies the rest of standard input to where file stands; false when
+// reading or writing failed.
+bool CopyStandardInputTo(HANDLE file);
+
 // Copies the whole file at path to standard output in pieces; false when
 // reading or writing failed or an interruption arrived.
 bool CopyFileToStandardOutput(const std::wstring& path);

@@ -26,11 +26,8 @@ struct HeldInput {
     bool spooled = false;
 };
 
-bool WriteSpool(HANDLE file, const uint8_t* bytes, size_t count) {
-    DWORD put = 0;
-    return WriteFile(file, bytes, static_cast<DWORD>(count), &put, nullptr) && put == count;
-}
-
+// Standard input into memory while it fits kHeldInput, else into a spool
+// file: the bytes read so far, then the rest.
 HeldInput HoldStandardInput() {
     HeldInput held;
     auto fail = [&](const char* step, int32_t status) {
@@ -40,38 +37,23 @@ HeldInput HoldStandardInput() {
     };
     std::vector<uint8_t> bytes;
     std::vector<uint8_t> piece(kPiece);
-    HANDLE spool = INVALID_HANDLE_VALUE;
-    for (;;) {
-        const size_t got = std::fread(piece.data(), 1, piece.size(), stdin);
-        if (got == 0) break;
-        if (spool == INVALID_HANDLE_VALUE && bytes.size() + got <= kHeldInput) {
-            bytes.insert(bytes.end(), piece.begin(), piece.begin() + got);
-            continue;
-        }
-        if (spool == INVALID_HANDLE_VALUE) {
-            held.document = NewSpoolName();
-            spool = held.document.empty()
-                        ? INVALID_HANDLE_VALUE
-                        : CreateFileW(held.document.c_str(), GENERIC_WRITE, 0, nullptr,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
-            held.spooled = !held.document.empty();
-            if (spool == INVALID_HANDLE_VALUE || !WriteSpool(spool, bytes.data(), bytes.size())) {
-                if (spool != INVALID_HANDLE_VALUE) CloseHandle(spool);
-                return fail("standard input", ERR_READ_FAILED);
-            }
-            bytes = {};
-        }
-        if (!WriteSpool(spool, piece.data(), got)) {
-            CloseHandle(spool);
-            return fail("standard input", ERR_READ_FAILED);
-        }
-    }
-    if (std::ferror(stdin)) {
-        if (spool != INVALID_HANDLE_VALUE) CloseHandle(spool);
-        return fail("standard input", ERR_READ_FAILED);
-    }
-    if (spool != INVALID_HANDLE_VALUE) {
-        if (!CloseHandle(spool)) return fail("standard input", ERR_READ_FAILED);
+    size_t got = 0;
+    while (bytes.size() <= kHeldInput &&
+           (got = std::fread(piece.data(), 1, piece.size(), stdin)) > 0)
+        bytes.insert(bytes.end(), piece.begin(), piece.begin() + got);
+    if (std::ferror(stdin)) return fail("standard input", ERR_READ_FAILED);
+    if (bytes.size() > kHeldInput) {
+        held.document = NewSpoolName();
+        held.spooled = !held.document.empty();
+        const HANDLE spool = held.document.empty()
+                                 ? INVALID_HANDLE_VALUE
+                                 : CreateFileW(held.document.c_str(), GENERIC_WRITE, 0, nullptr,
+                                               CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+        const bool copied = spool != INVALID_HANDLE_VALUE &&
+                            WriteFileBytes(spool, bytes.data(), bytes.size()) &&
+                            CopyStandardInputTo(spool);
+        const bool closed = spool != INVALID_HANDLE_VALUE && CloseHandle(spool);
+        if (!copied || !closed) return fail("standard input", ERR_READ_FAILED);
         return held;
     }
     held.document = kStandardInputBlock;

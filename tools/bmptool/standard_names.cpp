@@ -54,12 +54,8 @@ bool MayBeStandard(const std::string& name) {
         std::string_view(name).substr(cut == std::string::npos ? 0 : cut + 1,
                                       end + 1 - (cut == std::string::npos ? 0 : cut + 1));
     if (!last.empty() && last.find_first_not_of("0123456789") == std::string_view::npos) return true;
-    for (std::string_view stream : {"stdin", "stdout", "stderr"})
-        if (last.size() == stream.size() &&
-            CompareStringOrdinal(ToUtf16(std::string(last)).c_str(), -1,
-                                 ToUtf16(std::string(stream)).c_str(), -1, TRUE) == CSTR_EQUAL)
-            return true;
-    return false;
+    return SameAsciiText(last, "stdin") || SameAsciiText(last, "stdout") ||
+           SameAsciiText(last, "stderr");
 }
 
 }  // namespace

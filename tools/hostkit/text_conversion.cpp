@@ -37,6 +37,14 @@ std::wstring ToUtf16(std::string_view text) { return Widen(CP_UTF8, text); }
 
 std::wstring FromAnsi(std::string_view text) { return Widen(CP_ACP, text); }
 
+bool SameAsciiText(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
 bool IsAscii(std::wstring_view text) {
     for (wchar_t unit : text)
         if (static_cast<uint16_t>(unit) >= 0x80) return false;

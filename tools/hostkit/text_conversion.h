@@ -22,3 +22,7 @@ std::wstring FromAnsi(std::string_view text);
 
 // True when every unit is below 0x80: the text is the same in every form.
 bool IsAscii(std::wstring_view text);
+
+// True when a and b are the same text but for the letter case of A to Z:
+// option values, suffixes and the names bmptool knows are ASCII.
+bool SameAsciiText(std::string_view a, std::string_view b);
