@@ -34,14 +34,18 @@ struct PnmHeader {
     uint64_t rasterOffset = 0;  // the first raster byte (plain: where the text of samples starts)
 };
 
-// Reads the header at the start of source. Returns "" or a sentence saying
-// why the picture is refused: no P1 to P7 magic number, a missing or
-// malformed field (numbers above 32 bits included), a maxval of 0 or above
-// 65535, a width or height of 0; for PAM also a line it does not know, a
-// missing WIDTH, HEIGHT, DEPTH or MAXVAL or ENDHDR, a DEPTH other than 1 to 4,
-// and a TUPLTYPE other than BLACKANDWHITE, GRAYSCALE or RGB (each also with
-// _ALPHA) or one that disagrees with DEPTH. Header fields may be separated by
-// any whitespace and "#" comments; one whitespace byte ends a binary header.
+// Reads the header at the start of source as netpbm reads it. Returns "" or
+// a sentence saying why the picture is refused: no P1 to P7 magic number, a
+// missing or malformed field (numbers above 32 bits included), a maxval of 0
+// or above 65535, a width or height of 0; for PAM also a key it does not
+// know, a key or value longer than it holds, a WIDTH, HEIGHT, DEPTH or MAXVAL
+// that is missing, given twice or not only digits, no ENDHDR line, a DEPTH
+// other than 1 to 4, and a TUPLTYPE other than BLACKANDWHITE, GRAYSCALE or
+// RGB (each also with _ALPHA), one that disagrees with DEPTH, or
+// BLACKANDWHITE at a MAXVAL other than 1. PNM numbers are preceded by
+// spaces, tabs, line ends and "#" comments (not vertical tabs or form feeds)
+// and ended by any one byte, a comment with its line; PAM has a key and its
+// value a line, "#" lines between them.
 std::string ReadPnmHeader(const PnmSource& source, PnmHeader& header);
 
 // The rows of a picture, read a block of rows at a time into a window of
@@ -55,8 +59,7 @@ struct PnmRows {
     uint64_t rawRowBytes = 0;              // binary: bytes per row in the file
     std::vector<uint64_t> blockStarts;     // plain: offset of each block's first sample
     std::vector<uint8_t> scale;            // sample value -> 8 bits, maxval + 1 entries
-    std::vector<uint8_t> raw;              // binary: the block's bytes as read
-    std::vector<uint32_t> samples;         // plain: one row's samples as parsed
+    std::vector<uint8_t> raw;              // the block's rows in the binary form (plain ones parsed)
     std::vector<uint8_t> rgb;              // the block's rows, 8-bit R G B, top row first
 };
 
@@ -69,15 +72,17 @@ inline constexpr uint64_t kPnmWidestRow = uint64_t{64} << 20;
 // there, before anything is allocated for it. Returns "" or the refusal: a
 // row wider than kPnmWidestRow, a raster that ends early (binary: the
 // source is shorter than the rows need; plain: the text runs out of
-// samples) and, in plain text, anything but samples, whitespace and "#"
-// comments, or a number above 32 bits.
+// samples), a sample above maxval (binary rasters are read through once
+// for it where their samples can be), and, in plain text, anything but
+// samples, white space and "#" comments. Plain rows are held as the binary
+// form holds them: a byte or two a sample, PBM's bits packed.
 std::string OpenPnmRows(const PnmSource& source, const PnmHeader& header, PnmRows& rows);
 
 // Rows of the picture in blocks.
 uint32_t PnmBlockCount(const PnmRows& rows);
 
 // Decodes block into rows.rgb: each sample v of maxval m scaled to
-// (v * 255 + m / 2) / m (samples above m read as 255), greys to three equal
+// (v * 255 + m / 2) / m, greys to three equal
 // samples, PBM's 1 to black, alpha dropped. Returns the block's row count,
 // or 0 when the source no longer gives the bytes it gave at opening.
 uint32_t ReadPnmBlock(PnmRows& rows, uint32_t block);
