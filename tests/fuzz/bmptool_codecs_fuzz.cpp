@@ -13,9 +13,9 @@
 #include <span>
 
 #include "kelbmp_tags.h"
-#include "tools/bmptool/pnm_reader.h"
-#include "tools/bmptool/ppm_decoder.h"
-#include "tools/bmptool/run_length.h"
+#include "tools/bmptool/pictures/pnm_reader.h"
+#include "tools/bmptool/pictures/pixel_decoder.h"
+#include "tools/bmptool/pictures/run_length.h"
 
 namespace {
 

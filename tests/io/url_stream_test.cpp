@@ -1,5 +1,5 @@
 // URL documents through the driver's built-in wide table, beside the test
-// internet library (host/testing/wininet) in a folder and process of their
+// internet library (tests/wininet) in a folder and process of their
 // own: resources served from a root folder, a cache on disk, and the
 // library's call log to show which calls the driver made. KELBMP_URL_CASE
 // names the library this folder holds ("full", "absent", or a build without

@@ -1,7 +1,7 @@
 // Expanding @FILE arguments in place, before the command line is parsed.
 #include "tools/bmptool/response_file.h"
 
-#include "tools/bmptool/whole_file.h"
+#include "tools/bmptool/outputs/whole_file.h"
 
 std::string ExpandResponseFiles(std::vector<std::string>& args) {
     std::vector<std::string> expanded;

@@ -1,0 +1,175 @@
+// The info, raw and topnm commands: one document after another, a refusal
+// reported and counted without stopping the rest. Pages stream from the
+// driver to their outputs: info keeps no byte, raw and topnm hold one read
+// chunk and, for topnm, one window of rows (ppm_stream.h); a run-length
+// page's data is gathered (it is at most the file's size) and its pixels
+// then go through the same window.
+#include "tools/bmptool/commands/read_commands.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "tools/bmptool/batch.h"
+#include "tools/bmptool/documents/failure_cause.h"
+#include "tools/bmptool/outputs/output_file.h"
+#include "tools/bmptool/outputs/output_guard.h"
+#include "tools/bmptool/pictures/page_layout.h"
+#include "tools/bmptool/commands/page_report.h"
+#include "tools/bmptool/pictures/pixel_decoder.h"
+#include "tools/bmptool/pictures/pnm_stream.h"
+#include "tools/bmptool/progress.h"
+#include "tools/bmptool/refusal.h"
+#include "tools/bmptool/outputs/standard_documents.h"
+#include "tools/hostkit/status_text.h"
+
+namespace {
+
+// Reads name into sink, then gives "" or the reason the page was not
+// handled: the driver's refusal (with its cause, failure_cause.h), else what
+// finish (called after a reading the driver completed or the sink stopped)
+// returns.
+template <typename Finish>
+std::string ReadInto(const LoadedDriver& driver, const std::string& name, const PageSink& sink,
+                     Finish&& finish) {
+    const PageReading reading = ReadNamedPageTo(driver, name, sink);
+    if (reading.status != 0) return ReadingRefusal(driver, name, reading);
+    return finish();
+}
+
+// Runs the output call and keeps the system's error when it fails, before
+// the driver's own calls replace it. The error is cleared first, so that an
+// earlier failure (a search for the target that found none) is never taken
+// for this one's; a write the C runtime found short (the disk filled up
+// within it) leaves no system error, only ENOSPC.
+template <typename Call>
+bool Noted(DWORD& systemError, Call&& call) {
+    SetLastError(0);
+    errno = 0;
+    const bool done = call();
+    if (!done && systemError == 0)
+        systemError = GetLastError() != 0 ? GetLastError() : errno == ENOSPC ? ERROR_DISK_FULL : 0;
+    return done;
+}
+
+// The raw bytes of name into written.
+std::string RawTo(const LoadedDriver& driver, const std::string& name, const std::string& path,
+                  const std::string& written) {
+    OutputFile out;
+    bool opened = false;
+    DWORD systemError = 0;
+    PageSink sink;
+    sink.begin = [&](const std::vector<TagEntry>&) {
+        return opened = Noted(systemError, [&]() { return OpenOutput(written, false, out); });
+    };
+    sink.take = [&](const uint8_t* bytes, uint32_t count) {
+        return Noted(systemError, [&]() { return AppendOutput(out, bytes, count); });
+    };
+    return ReadInto(driver, name, sink, [&]() -> std::string {
+        if (opened && Noted(systemError, [&]() { return CloseOutput(out); })) return "";
+        return OutputRefusal(path, systemError);
+    });
+}
+
+// The PNM of name into written (smallest: of the smallest kind, else P6):
+// rows streamed, or a run-length page's data gathered and then walked.
+std::string PpmTo(const LoadedDriver& driver, const std::string& name, const std::string& path,
+                  const std::string& written, bool smallest) {
+    OutputFile out;
+    bool opened = false;
+    DWORD systemError = 0;
+    PageLayout layout;
+    PpmStream stream;
+    std::vector<uint8_t> runs;
+    bool runLength = false;
+    std::string refusal;
+    PageSink sink;
+    sink.begin = [&](const std::vector<TagEntry>& tags) {
+        layout = LayoutFromTags(tags);
+        runLength = layout.compression == KEL_COMPRESSION_RLE;
+        RowDecoder decoder;
+        refusal = MakeRowDecoder(layout, decoder);
+        if (!refusal.empty()) return false;
+        opened = Noted(systemError, [&]() {
+            return OpenOutput(written, layout.orientation == KEL_ORIENTATION_BOTTOM_UP, out);
+        });
+        if (opened && !runLength)
+            Noted(systemError, [&]() {
+                refusal = BeginPpmStream(layout, smallest, out, stream);
+                return !out.failed;
+            });
+        return opened && refusal.empty();
+    };
+    sink.take = [&](const uint8_t* bytes, uint32_t count) {
+        if (!runLength)
+            return Noted(systemError, [&]() { return TakePpmBytes(stream, bytes, count); });
+        runs.insert(runs.end(), bytes, bytes + count);
+        return true;
+    };
+    return ReadInto(driver, name, sink, [&]() -> std::string {
+        if (!refusal.empty()) {
+            if (opened) CloseOutput(out);
+            return "cannot convert: " + refusal;
+        }
+        if (!opened) return OutputRefusal(path, systemError);
+        if (out.failed) {
+            CloseOutput(out);
+            return OutputRefusal(path, systemError);
+        }
+        Noted(systemError, [&]() {
+            refusal = runLength ? RunLengthPpm(layout, smallest, runs, out) : FinishPpmStream(stream);
+            return !out.failed;
+        });
+        const bool closed = Noted(systemError, [&]() { return CloseOutput(out); });
+        if (!refusal.empty() && !out.failed) return "cannot convert: " + refusal;
+        return closed ? "" : OutputRefusal(path, systemError);
+    });
+}
+
+}  // namespace
+
+int RunInfo(const LoadedDriver& driver, const std::vector<std::string>& names, bool json) {
+    int exitStatus = 0;
+    PageSink counting;
+    counting.begin = [](const std::vector<TagEntry>&) { return true; };
+    counting.take = [](const uint8_t*, uint32_t) { return !Interrupted(); };
+    BeginProgress();
+    for (size_t i = 0; i < names.size() && !Interrupted(); ++i) {
+        const std::string& name = names[i];
+        ShowProgress(i);
+        const PageReading reading = ReadNamedPageTo(driver, name, counting);
+        if (Interrupted()) break;
+        const PageFindings findings = FindingsOf(driver, name, reading);
+        if (json)
+            WriteMessage(stdout, PageJson(name, reading, findings) + "\n");
+        else if (reading.status == 0)
+            WriteMessage(stdout, DescribePage(name, reading, findings));
+        if (!findings.refusal.empty()) {
+            exitStatus = 1;
+            Refuse(name, findings.refusal);
+        }
+    }
+    EndProgress();
+    return Interrupted() ? kInterruptedExit : exitStatus;
+}
+
+int RunRaw(const LoadedDriver& driver, const OutputJobs& jobs) {
+    const bool ok = RunBatch(jobs.size(), [&](size_t i) {
+        const auto& [name, path] = jobs[i];
+        return WriteGuarded(name, path, [&](const std::string& written) {
+            return RawTo(driver, name, path, written);
+        });
+    });
+    return Interrupted() ? kInterruptedExit : ok ? 0 : 1;
+}
+
+int RunToPnm(const LoadedDriver& driver, const OutputJobs& jobs, bool colourOnly) {
+    const bool ok = RunBatch(jobs.size(), [&](size_t i) {
+        const auto& [name, path] = jobs[i];
+        return WriteGuarded(name, path, [&](const std::string& written) {
+            return PpmTo(driver, name, path, written, !colourOnly);
+        });
+    });
+    return Interrupted() ? kInterruptedExit : ok ? 0 : 1;
+}

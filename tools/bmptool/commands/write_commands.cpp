@@ -1,0 +1,322 @@
+// The formats, frompnm and copy commands: the catalogue read once per run,
+// then one document after another, a refusal reported and counted without
+// stopping the rest.
+#include "tools/bmptool/commands/write_commands.h"
+
+#include <cstdio>
+
+#include "tools/bmptool/batch.h"
+#include "tools/bmptool/commands/copy_stream.h"
+#include "tools/bmptool/documents/failure_cause.h"
+#include "tools/bmptool/documents/catalogue_entries.h"
+#include "tools/bmptool/outputs/output_guard.h"
+#include "tools/bmptool/pictures/page_copy.h"
+#include "tools/bmptool/pictures/page_layout.h"
+#include "tools/bmptool/pictures/picture_encoder.h"
+#include "tools/bmptool/pictures/pnm_file.h"
+#include "tools/bmptool/pictures/pnm_reader.h"
+#include "tools/bmptool/refusal.h"
+#include "tools/bmptool/outputs/standard_documents.h"
+#include "tools/hostkit/row_stride.h"
+#include "tools/hostkit/status_text.h"
+
+namespace {
+
+constexpr size_t kRowsPerChunk = 4;
+
+void Print(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+bool ReadCatalogueOrRefuse(const LoadedDriver& driver, Catalogue& catalogue) {
+    catalogue = ReadCatalogue(driver);
+    if (catalogue.status == 0) return true;
+    Refuse("format catalogue", FailedCallText(catalogue.failedStep, catalogue.status, driver.module));
+    return false;
+}
+
+std::string PresetText(const KelTagPresetList& presets) {
+    std::string text;
+    for (uint32_t i = 0; i < presets.count && i < KEL_PRESET_ENTRIES; ++i) {
+        if (i) text += ' ';
+        text += std::to_string(presets.entries[i].tag);
+        text += '=';
+        text += std::to_string(presets.entries[i].value);
+    }
+    return text;
+}
+
+// A catalogue entry and what its presets say.
+struct ChosenFormat {
+    const CatalogueEntry* entry = nullptr;
+    PixelFormat pixels;
+    uint32_t compression = 0;
+};
+
+// Fills chosen's format from its entry's presets; false, with missing
+// naming the first tag they lack, when they leave one of the four out.
+bool FormatOfPresets(const KelTagPresetList& presets, ChosenFormat& chosen, uint32_t& missing) {
+    const std::pair<uint32_t, uint32_t*> wanted[] = {
+        {TAG_BITS_PER_SAMPLE, &chosen.pixels.bitsPerSample},
+        {TAG_SAMPLES_PER_PIXEL, &chosen.pixels.samplesPerPixel},
+        {TAG_PHOTOMETRIC, &chosen.pixels.photometric},
+        {TAG_COMPRESSION, &chosen.compression},
+    };
+    for (const auto& [tag, value] : wanted) {
+        if (!PresetValue(presets, tag, *value)) {
+            missing = tag;
+            return false;
+        }
+    }
+    chosen.pixels.runLength = chosen.compression == KEL_COMPRESSION_RLE;
+    return true;
+}
+
+// The candidates of the automatic choice, in catalogue order: the entries
+// offering compression whose presets give a format EncodeRow writes.
+std::vector<ChosenFormat> Candidates(const Catalogue& catalogue, const std::string& compression) {
+    std::vector<ChosenFormat> candidates;
+    for (const CatalogueEntry& e : catalogue.entries) {
+        ChosenFormat chosen;
+        chosen.entry = &e;
+        uint32_t missing = 0;
+        if (FindCatalogueEntry(catalogue, e.subFormat, compression) == &e &&
+            FormatOfPresets(e.presets, chosen, missing) && CheckPixelFormat(chosen.pixels).empty())
+            candidates.push_back(chosen);
+    }
+    return candidates;
+}
+
+bool HoldsExactly(const PixelFormat& f, const ColourSurvey& survey) {
+    if (f.samplesPerPixel == 3) return true;
+    if (IsPaletteFormat(f)) return survey.distinct <= (uint64_t{1} << f.bitsPerSample);
+    return HoldsGreysExactly(survey, f.bitsPerSample);
+}
+
+// The candidate of fewest bits per pixel that holds the surveyed picture
+// exactly, a grey one before a palette one of as many bits (its table
+// says nothing the levels do not), then the first in the catalogue. When
+// none holds it, the one of most bits, a palette before a grey: it keeps
+// the most of the picture.
+const ChosenFormat* Smallest(const std::vector<ChosenFormat>& candidates,
+                             const ColourSurvey& survey) {
+    auto size = [](const ChosenFormat& c) {
+        return c.pixels.bitsPerSample * c.pixels.samplesPerPixel * 2 +
+               (IsPaletteFormat(c.pixels) ? 1 : 0);
+    };
+    const ChosenFormat* best = nullptr;
+    for (const ChosenFormat& c : candidates)
+        if (HoldsExactly(c.pixels, survey) && (!best || size(c) < size(*best))) best = &c;
+    if (best) return best;
+    for (const ChosenFormat& c : candidates)
+        if (!best || size(c) > size(*best)) best = &c;
+    return best;
+}
+
+// The largest pixel data bmptool asks for: the BMP headers' sizes are 32
+// bits.
+constexpr uint64_t kLargestPixelData = 0xFFFFFFFFu - 2048;
+constexpr size_t kChunkBytes = 1 << 20;
+
+// The page's rows, bottom row first as the writer takes them, encoded and
+// handed over a few at a time; "" or the reason it was not written.
+std::string StreamPage(const LoadedDriver& driver, const std::string& path,
+                       const std::string& written, const PageToWrite& page, PnmRows& rows,
+                       RowEncoder& encoder) {
+    const std::wstring document = OutputDocument(written);
+    if (document.empty()) return "cannot make a spool file for standard output";
+    PageWrite w;
+    std::vector<uint8_t> chunk;
+    bool readAll = true, writeFailed = false;
+    auto flush = [&] {
+        writeFailed = !WritePageBytes(driver, w, chunk.data(), static_cast<uint32_t>(chunk.size()));
+        chunk.clear();
+        return !writeFailed;
+    };
+    if (BeginPageWrite(driver, document, page, w)) {
+        size_t rowsInChunk = 0;
+        readAll = ForEachPnmRow(rows, false, [&](const uint8_t* rgb) {
+            // The last row's chunk waits for what follows it (run-length
+            // data's end of bitmap).
+            if (rowsInChunk == kRowsPerChunk || chunk.size() >= kChunkBytes) {
+                rowsInChunk = 0;
+                if (!flush()) return false;
+            }
+            EncodeRow(encoder, rgb, chunk);
+            ++rowsInChunk;
+            return true;
+        });
+        if (readAll) {
+            EndRows(encoder, chunk);
+            flush();
+        }
+    }
+    PageWriting writing = EndPageWrite(driver, w, !readAll);
+    FinishOutputDocument(written, document, writing.status == 0, writing);
+    if (!readAll && !writeFailed) return "cannot read the file again: it changed while converted";
+    if (writing.status == 0) return "";
+    return DriverWriteRefusal(path, writing.failedStep, writing.status, driver.module);
+}
+
+// Writes the opened PNM picture as the BMP file path, with the entry given
+// (candidates of one) or the smallest that holds it; false after reporting
+// a refusal.
+bool ConvertRows(const LoadedDriver& driver, const std::string& name, const std::string& path,
+                 const std::vector<ChosenFormat>& candidates, bool given,
+                 const FromPnmOptions& options, PnmRows& rows) {
+    const PnmHeader& header = rows.header;
+    if (header.alpha) Refuse(name, "note: the alpha samples are dropped; colours are kept as stored");
+    ColourSurvey survey;
+    if (!given || IsPaletteFormat(candidates.front().pixels)) {
+        const bool surveyed = ForEachPnmRow(rows, true, [&](const uint8_t* rgb) {
+            SurveyRow(survey, rgb, header.width);
+            return !Interrupted();
+        });
+        if (!surveyed && !Interrupted()) {
+            Refuse(name, "cannot read the file again: it changed while converted");
+            return false;
+        }
+    }
+    const ChosenFormat* chosen = given ? &candidates.front() : Smallest(candidates, survey);
+    const PixelFormat& format = chosen->pixels;
+    if (std::string refusal = CheckPixelFormat(format); !refusal.empty()) {
+        Refuse(name, "cannot convert: " + refusal);
+        return false;
+    }
+    const uint64_t stride = RowStride(format.bitsPerSample * format.samplesPerPixel, header.width);
+    if (header.width > 0x7FFFFFFFu || header.height > 0x7FFFFFFFu ||
+        (!format.runLength && stride * header.height > kLargestPixelData)) {
+        Refuse(name, "cannot convert: a picture of " + std::to_string(header.width) + " x " +
+                         std::to_string(header.height) + " pixels is too large for a BMP file");
+        return false;
+    }
+    if (options.verbose)
+        Refuse(name, "note: written as \"" + chosen->entry->subFormat + "\" with compression " +
+                         chosen->entry->compression);
+    RowEncoder encoder = MakeRowEncoder(format, header.width, &survey, options.dither);
+    PageToWrite page;
+    if (IsPaletteFormat(format)) {
+        page.colorMap = ColorMapOf(encoder.table);
+        if (!encoder.table.exact)
+            Refuse(name, "note: the picture has " + std::to_string(survey.distinct) +
+                             " colours, more than \"" + chosen->entry->subFormat + "\" holds: " +
+                             std::to_string(encoder.table.used) + " chosen by a median cut" +
+                             (options.dither ? ", with Floyd-Steinberg dithering" : ""));
+    }
+    page.width = header.width;
+    page.height = header.height;
+    page.bitsPerSample = format.bitsPerSample;
+    page.samplesPerPixel = format.samplesPerPixel;
+    page.photometric = format.photometric;
+    page.compression = chosen->compression;
+    page.xResolution[0] = page.yResolution[0] = options.dpi;
+    page.xResolution[1] = page.yResolution[1] = 1;
+    return WriteGuarded(name, path, [&](const std::string& written) {
+        return StreamPage(driver, path, written, page, rows, encoder);
+    });
+}
+
+// Opens the PNM picture name, checks its header and raster, and converts
+// it; false after reporting a refusal.
+bool ConvertOrRefuse(const LoadedDriver& driver, const std::string& name, const std::string& path,
+                     const std::vector<ChosenFormat>& candidates, bool given,
+                     const FromPnmOptions& options) {
+    PnmFile file;
+    PnmSource source;
+    if (std::string refusal = OpenPnmFile(name, file, source); !refusal.empty()) {
+        Refuse(name, refusal);
+        return false;
+    }
+    PnmHeader header;
+    PnmRows rows;
+    std::string refusal = ReadPnmHeader(source, header);
+    if (refusal.empty()) refusal = OpenPnmRows(source, header, rows);
+    const bool converted =
+        refusal.empty() && ConvertRows(driver, name, path, candidates, given, options, rows);
+    if (!refusal.empty()) Refuse(name, "cannot convert: " + refusal);
+    ClosePnmFile(file);
+    return converted;
+}
+
+}  // namespace
+
+int RunFormats(const LoadedDriver& driver, bool presets) {
+    Catalogue catalogue;
+    if (!ReadCatalogueOrRefuse(driver, catalogue)) return 1;
+    std::string text;
+    const std::vector<CatalogueEntry>& entries = catalogue.entries;
+    for (size_t first = 0; first < entries.size();) {
+        // entries[first, end) are the compressions of one sub-format.
+        size_t end = first + 1;
+        while (end < entries.size() && entries[end].format == entries[first].format &&
+               entries[end].subFormat == entries[first].subFormat)
+            ++end;
+        if (first == 0 || entries[first - 1].format != entries[first].format)
+            text += entries[first].format + "\n";
+        text += "  " + entries[first].subFormat + ":";
+        for (size_t i = first; i < end; ++i)
+            text += (i == first ? " " : ", ") + entries[i].compression;
+        text += "\n";
+        if (presets)
+            for (size_t i = first; i < end; ++i)
+                text +=
+                    "    " + entries[i].compression + ": " + PresetText(entries[i].presets) + "\n";
+        first = end;
+    }
+    Print(text);
+    return 0;
+}
+
+int RunFromPnm(const LoadedDriver& driver, const OutputJobs& jobs, const FromPnmOptions& options) {
+    Catalogue catalogue;
+    if (!ReadCatalogueOrRefuse(driver, catalogue)) return 1;
+    const bool given = !options.subFormat.empty();
+    std::vector<ChosenFormat> candidates;
+    if (given) {
+        const CatalogueEntry* entry =
+            FindCatalogueEntry(catalogue, options.subFormat, options.compression);
+        if (!entry) {
+            std::string offered;
+            for (const CatalogueEntry& e : catalogue.entries)
+                offered += "\n  --subformat \"" + e.subFormat + "\" --compression " + e.compression;
+            std::fprintf(stderr,
+                         "bmptool: the catalogue offers no sub-format \"%s\" with compression "
+                         "\"%s\"; it offers:%s\n",
+                         options.subFormat.c_str(), options.compression.c_str(), offered.c_str());
+            return 2;
+        }
+        ChosenFormat chosen;
+        chosen.entry = entry;
+        uint32_t missing = 0;
+        if (!FormatOfPresets(entry->presets, chosen, missing)) {
+            Refuse("format catalogue",
+                   "the presets of \"" + entry->name + "\" give no tag " + std::to_string(missing));
+            return 1;
+        }
+        candidates.push_back(chosen);
+    } else {
+        candidates = Candidates(catalogue, options.compression);
+        if (candidates.empty()) {
+            std::fprintf(stderr,
+                         "bmptool: the catalogue offers no sub-format that bmptool writes with "
+                         "compression \"%s\"\n",
+                         options.compression.c_str());
+            return 2;
+        }
+    }
+    const bool ok = RunBatch(jobs.size(), [&](size_t i) {
+        return ConvertOrRefuse(driver, jobs[i].first, jobs[i].second, candidates, given, options);
+    });
+    return Interrupted() ? kInterruptedExit : ok ? 0 : 1;
+}
+
+int RunCopy(const LoadedDriver& driver, const OutputJobs& jobs) {
+    const bool ok = RunBatch(jobs.size(), [&](size_t i) {
+        const auto& [name, path] = jobs[i];
+        return WriteGuarded(name, path, [&](const std::string& written) {
+            return CopyDocument(driver, name, path, written);
+        });
+    });
+    return Interrupted() ? kInterruptedExit : ok ? 0 : 1;
+}

@@ -1,0 +1,18 @@
+// The one buffered table of a bmptool run.
+#include "tools/bmptool/documents/document_io_table.h"
+
+#include "tools/hostkit/buffered_io.h"
+
+namespace {
+
+KelIOFns documentTable{};
+
+}  // namespace
+
+void PrepareDocumentTable(const LoadedDriver& driver) {
+    documentTable = BufferedTable(driver.BuiltInWide());
+}
+
+int32_t UseDocumentTable(const LoadedDriver& driver, DriverInstance* instance) {
+    return driver.SetIOFnsW()(instance, &documentTable);
+}

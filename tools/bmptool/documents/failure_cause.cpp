@@ -1,0 +1,156 @@
+// The causes behind refusals: the file system asked about a name the driver
+// refused, the parent folder of an output that failed, and the system's
+// error texts.
+#include "tools/bmptool/documents/failure_cause.h"
+
+#include "kelbmp_status.h"
+#include "tools/bmptool/outputs/standard_names.h"
+#include "tools/hostkit/status_text.h"
+#include "tools/hostkit/text_conversion.h"
+
+namespace {
+
+// Below this much free space a failed write is taken for a full disk: the
+// largest piece bmptool writes at once is 1 MiB.
+constexpr uint64_t kFullDisk = uint64_t{1} << 20;
+
+bool StartsWithNoCase(const std::string& text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           SameAsciiText(std::string_view(text).substr(0, prefix.size()), prefix);
+}
+
+// A name the driver opens as a file of this machine: not standard input, a
+// "mem:" block or a URL, and not combined with a --base.
+bool IsLocalName(const std::string& name) {
+    if (IsStandardInput(name) || HasDocumentBase()) return false;
+    for (std::string_view prefix : {"mem:", "http:", "https:", "ftp:"})
+        if (StartsWithNoCase(name, prefix)) return false;
+    return true;
+}
+
+// The name's folder ("" for a bare name in the current folder).
+std::string FolderOf(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    if (cut == std::string::npos) return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : "";
+    return path.substr(0, cut == 0 ? 1 : cut);
+}
+
+// What the file's first bytes say when the driver refused its format.
+std::string ContentCause(HANDLE file) {
+    char magic[2] = {};
+    DWORD got = 0;
+    if (!ReadFile(file, magic, sizeof magic, &got, nullptr)) return "";
+    if (got == 0) return "an empty file, not a BMP file";
+    if (got < 2 || magic[0] != 'B' || magic[1] != 'M') return "not a BMP file";
+    return "";
+}
+
+std::string WithoutFinalStop(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
+                             text.back() == '.'))
+        text.pop_back();
+    return text;
+}
+
+std::string LowerFirst(std::string text) {
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' &&
+        !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z'))
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+std::string SystemErrorText(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string words = length && text ? WithoutFinalStop(ToUtf8(std::wstring(text, length))) : "";
+    if (text) LocalFree(text);
+    if (words.empty()) return "system error " + std::to_string(error);
+    return LowerFirst(words);
+}
+
+std::string StatusTag(int32_t status) { return StatusName(status) + " " + std::to_string(status); }
+
+std::string DocumentCause(const std::string& name, const std::string& step, int32_t status) {
+    if (!IsLocalName(name) || (step != "KelBmpDocOpen" && step != "KelBmpNew2")) return "";
+    const std::wstring wide = ToUtf16(name);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND) return "no such file";
+        if (error == ERROR_PATH_NOT_FOUND) {
+            const std::string folder = FolderOf(name);
+            return folder.empty() ? "no such file" : "no such file; its folder " + folder + " does not exist";
+        }
+        return "not readable: " + SystemErrorText(error);
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "a directory, not a file";
+    const HANDLE file =
+        CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION) return "not readable: in use by another program";
+        return "not readable: " + SystemErrorText(error);
+    }
+    std::string cause;
+    if (status == ERR_BAD_FORMAT || status == ERR_SHORT_READ) cause = ContentCause(file);
+    CloseHandle(file);
+    return cause;
+}
+
+std::string ReadingCause(const LoadedDriver& driver, const std::string& name,
+                         const PageReading& reading) {
+    std::string cause = DocumentCause(name, reading.failedStep, reading.status);
+    if (cause.empty()) cause = LowerFirst(WithoutFinalStop(StatusMeaning(reading.status, driver.module)));
+    return cause;
+}
+
+std::string ReadingRefusal(const LoadedDriver& driver, const std::string& name,
+                           const PageReading& reading) {
+    return ReadingCause(driver, name, reading) + " (" + reading.failedStep + ": " +
+           StatusTag(reading.status) + ")";
+}
+
+std::string OutputCause(const std::string& path, DWORD systemError) {
+    const bool local = !IsStandardOutput(path) && !StartsWithNoCase(path, "mem:");
+    if (local) {
+        const std::string folder = FolderOf(path);
+        if (!folder.empty()) {
+            const DWORD attributes = GetFileAttributesW(ToUtf16(folder).c_str());
+            if (attributes == INVALID_FILE_ATTRIBUTES) return "its folder " + folder + " does not exist";
+            if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return folder + " is not a folder";
+        }
+        const DWORD attributes = GetFileAttributesW(ToUtf16(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return "it is a directory";
+        // A write that fills the disk comes back short without an error of
+        // the system's: the space left tells it apart.
+        ULARGE_INTEGER available;
+        const std::wstring volume = ToUtf16(folder.empty() ? "." : folder);
+        if (systemError == 0 && GetDiskFreeSpaceExW(volume.c_str(), &available, nullptr, nullptr) &&
+            available.QuadPart < kFullDisk)
+            return "the disk is full (" + std::to_string(available.QuadPart) + " bytes free)";
+    }
+    return systemError != 0 ? SystemErrorText(systemError) : "";
+}
+
+std::string OutputRefusal(const std::string& path, DWORD systemError) {
+    const std::string cause = OutputCause(path, systemError);
+    return "cannot write " + path + ": " + (cause.empty() ? "a write failed" : cause);
+}
+
+std::string ReplaceRefusal(const std::string& path) {
+    const std::string cause = OutputCause(path, 0);
+    return "cannot replace " + path + (cause.empty() ? "" : ": " + cause);
+}
+
+std::string DriverWriteRefusal(const std::string& path, const std::string& step, int32_t status,
+                               HMODULE module) {
+    std::string cause = OutputCause(path, 0);
+    if (cause.empty()) cause = LowerFirst(WithoutFinalStop(StatusMeaning(status, module)));
+    return "cannot write " + path + ": " + cause + " (" + step + ": " + StatusTag(status) + ")";
+}

@@ -1,0 +1,48 @@
+// Reading one named document through the driver: the option list a host
+// builds, document and page open, the page's tags and every delivered byte.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/bmptool/documents/tag_dump.h"
+#include "tools/hostkit/loaded_driver.h"
+
+struct PageReading {
+    int32_t status = 0;  // 0, or the status of the operation that failed
+    const char* failedStep = "";  // that operation's name, e.g. "KelBmpDocOpen"
+    int32_t pageCount = 0;
+    std::vector<TagEntry> tags;  // the page's tags, in list order
+    uint64_t dataLength = 0;     // bytes delivered
+    bool stopped = false;        // the sink stopped the reading before the end
+};
+
+// Where a streamed page goes: begin sees the page's tags before any byte
+// and take each delivered piece in order; either stops the reading by
+// returning false (the sink keeps its own reason).
+struct PageSink {
+    std::function<bool(const std::vector<TagEntry>& tags)> begin;
+    std::function<bool(const uint8_t* bytes, uint32_t count)> take;
+};
+
+// Opens name (an ASCII FileName when it is pure ASCII, else a UTF-16 one)
+// for reading, takes page 0's tags and hands them to sink.begin, hands its
+// bytes to sink.take up to the end, and closes everything again; memory
+// stays one read chunk (64 KiB) whatever the page's size. status is 0 when
+// the page was read to ERR_END_OF_PAGE (or the sink stopped it); else it is
+// the failing step's status: what KelBmpNew2, KelBmpSetIOFnsW, KelBmpDocOpen
+// or KelBmpPageOpen returned, ERR_NO_SUCH_PAGE when the document counts no
+// page, the error KelBmpPageRead recorded, or ERR_NO_MEMORY when the option
+// list could not be built. Tags gathered before a failure are kept.
+PageReading ReadPageTo(const LoadedDriver& driver, const std::wstring& name, const PageSink& sink);
+
+// The base that names are combined with for every ReadPageTo that follows (a
+// URL such as "http://host/folder/", given with --base); empty: none, the
+// BaseLocation tag stays 0.
+void SetDocumentBase(const std::wstring& base);
+
+// True when a base was set: names are then combined with it, and none is
+// simply a local file.
+bool HasDocumentBase();

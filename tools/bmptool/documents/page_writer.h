@@ -1,0 +1,64 @@
+// Writing one named document through the driver: created with the BMP
+// format code, its page's tags set, the pixel data handed over in chunks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/keltiffn/keltiffn.h"
+
+#include "tools/bmptool/documents/page_to_write.h"
+#include "tools/hostkit/loaded_driver.h"
+
+struct PageWriting {
+    int32_t status = 0;      // 0, or the status of the operation that failed
+    std::string failedStep;  // that operation's name, e.g. "KelBmpPageWrite"
+};
+
+// Creates the document name (replacing a file of that name), opens its page
+// for writing, sets ImageWidth, ImageLength, BitsPerSample, SamplesPerPixel,
+// PhotometricInterpretation, Compression, XResolution, YResolution and, when
+// the page has one, ColorMap, hands the data over chunk by chunk, and closes
+// page and document. status is 0 when the page was closed; else the failing
+// step's status: what KelBmpNew2, KelBmpDocOpen, KelBmpPageOpen or
+// KelBmpPageClose returned, the tag library's status for a value it refused
+// (ERR_INVALID_ARGUMENT when the page lacks the tag), the error
+// KelBmpPageWrite recorded, or ERR_NO_MEMORY when the option list could not
+// be built. A document that was created but not finished is removed again
+// through the instance's I/O table.
+PageWriting WritePage(const LoadedDriver& driver, const std::wstring& name, const PageToWrite& page);
+
+// A page being written piece by piece, for a host that hands the data over
+// as it comes (bmptool copy, streaming).
+struct PageWrite {
+    PageWriting writing;  // the first failure, as WritePage reports it
+    KeltList options = nullptr;
+    DriverInstance* instance = nullptr;
+    PageRecord* record = nullptr;
+    bool docOpen = false;
+    std::wstring name;
+    uint64_t fileBytes = 0;  // the document's size so far: its headers and table, then the data
+};
+
+// The step named when a page would make a BMP of 2 GiB or more: the driver
+// positions documents with 32 bits and reads none that long, so bmptool
+// writes none.
+inline constexpr char kTooLongStep[] =
+    "a BMP of 2 GiB or more, which the driver would not read back";
+
+// WritePage's steps up to the data; false (w.writing says why) when one
+// failed. EndPageWrite must follow either way. An uncompressed page whose
+// file would reach 2 GiB fails here, with step kTooLongStep and
+// ERR_WRITE_FAILED, before anything is written; other pages fail so at the
+// piece that would reach it.
+bool BeginPageWrite(const LoadedDriver& driver, const std::wstring& name, const PageToWrite& page,
+                    PageWrite& w);
+
+// One KelBmpPageWrite call; false after a failure (then or before) or an
+// interruption.
+bool WritePageBytes(const LoadedDriver& driver, PageWrite& w, const uint8_t* bytes, uint32_t count);
+
+// Closes page and document, removing the document when anything failed or
+// abandon says the data is incomplete (reported as ERR_WRITE_FAILED at
+// KelBmpPageWrite); returns the outcome.
+PageWriting EndPageWrite(const LoadedDriver& driver, PageWrite& w, bool abandon);

@@ -1,0 +1,85 @@
+// One listing per output folder and one temporary folder inside it, both
+// keyed by the folder's name in lower case.
+#include "tools/bmptool/outputs/output_folders.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "tools/hostkit/text_conversion.h"
+
+namespace {
+
+std::wstring Lower(std::wstring text) {
+    if (!text.empty()) CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+}
+
+struct Folder {
+    bool listed = false;
+    std::map<std::wstring, std::wstring> names;  // lower case -> as stored
+    std::wstring temporaries;                    // "" until made
+    bool temporariesTried = false;
+};
+
+std::mutex lock;
+std::map<std::wstring, Folder> folders;
+
+std::wstring Searched(const std::string& folder) {
+    return ToUtf16(folder.empty() ? std::string(".\\") : folder);
+}
+
+void List(const std::wstring& folder, Folder& f) {
+    f.listed = true;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        f.names.emplace(Lower(found.cFileName), found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+void RemoveTemporaryFolders() {
+    std::lock_guard<std::mutex> held(lock);
+    for (const auto& [key, f] : folders)
+        if (!f.temporaries.empty()) RemoveDirectoryW(f.temporaries.c_str());
+}
+
+}  // namespace
+
+std::string NameDifferingInCase(const std::string& folder, const std::string& name) {
+    const std::wstring searched = Searched(folder), wide = ToUtf16(name);
+    std::lock_guard<std::mutex> held(lock);
+    Folder& f = folders[Lower(searched)];
+    if (!f.listed) List(searched, f);
+    const auto found = f.names.find(Lower(wide));
+    return found == f.names.end() || found->second == wide ? "" : ToUtf8(found->second);
+}
+
+void NoteOutputName(const std::string& folder, const std::string& name) {
+    const std::wstring wide = ToUtf16(name);
+    std::lock_guard<std::mutex> held(lock);
+    Folder& f = folders[Lower(Searched(folder))];
+    if (f.listed) f.names[Lower(wide)] = wide;
+}
+
+std::string TemporaryFolderIn(const std::string& folder) {
+    const std::wstring searched = Searched(folder);
+    std::lock_guard<std::mutex> held(lock);
+    Folder& f = folders[Lower(searched)];
+    if (!f.temporariesTried) {
+        f.temporariesTried = true;
+        const std::wstring made =
+            searched + L".bmptool-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+        if (CreateDirectoryW(made.c_str(), nullptr)) {
+            static const bool registered = std::atexit(RemoveTemporaryFolders) == 0;
+            (void)registered;
+            f.temporaries = made + L"\\";
+        }
+    }
+    return f.temporaries.empty() ? folder : ToUtf8(f.temporaries);
+}

@@ -1,0 +1,45 @@
+// Output names: a document name's stem under the output folder, the check
+// that no two of them name one file, and the folder's creation.
+#include "tools/bmptool/outputs/output_path.h"
+
+#include <windows.h>
+
+#include <set>
+
+#include "tools/hostkit/text_conversion.h"
+
+std::string OutputPath(std::string_view dir, std::string_view name, std::string_view extension,
+                       std::initializer_list<std::string_view> stripped) {
+    const size_t cut = name.find_last_of("/\\:");
+    std::string stem(cut == std::string_view::npos ? name : name.substr(cut + 1));
+    for (std::string_view suffix : stripped) {
+        if (stem.size() < suffix.size()) continue;
+        if (SameAsciiText(std::string_view(stem).substr(stem.size() - suffix.size()), suffix)) {
+            stem.resize(stem.size() - suffix.size());
+            break;
+        }
+    }
+    std::string path(dir);
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+    return path + stem + "." + std::string(extension);
+}
+
+size_t FirstSharedOutput(const std::vector<std::string>& paths) {
+    std::set<std::wstring> seen;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        std::wstring key = ToUtf16(paths[i]);
+        CharLowerBuffW(key.data(), static_cast<DWORD>(key.size()));
+        if (!seen.insert(std::move(key)).second) return i;
+    }
+    return paths.size();
+}
+
+bool CreateFolders(const std::string& dir) {
+    const std::wstring wide = ToUtf16(dir);
+    for (size_t at = wide.find_first_of(L"/\\", 1); at != std::wstring::npos;
+         at = wide.find_first_of(L"/\\", at + 1))
+        CreateDirectoryW(wide.substr(0, at).c_str(), nullptr);
+    CreateDirectoryW(wide.c_str(), nullptr);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}

@@ -1,0 +1,115 @@
+// Standard input and output as documents: standard input read in pieces
+// into memory for kelramn's block, or on to a spool file once it outgrows
+// kHeldInput; standard output through a spool file.
+#include "tools/bmptool/outputs/standard_documents.h"
+
+#include <io.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "host/kelramn/kelramn.h"
+#include "kelbmp_status.h"
+#include "tools/bmptool/outputs/spool_file.h"
+#include "tools/bmptool/outputs/standard_names.h"
+#include "tools/hostkit/text_conversion.h"
+
+namespace {
+
+constexpr size_t kPiece = 1 << 20;
+
+// Where standard input went: its block, or the spool file named.
+struct HeldInput {
+    int32_t status = 0;
+    const char* failedStep = "";
+    std::wstring document;
+    bool spooled = false;
+};
+
+// Standard input into memory while it fits kHeldInput, else into a spool
+// file: the bytes read so far, then the rest.
+HeldInput HoldStandardInput() {
+    HeldInput held;
+    auto fail = [&](const char* step, int32_t status) {
+        held.failedStep = step;
+        held.status = status;
+        return held;
+    };
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> piece(kPiece);
+    size_t got = 0;
+    while (bytes.size() <= kHeldInput &&
+           (got = std::fread(piece.data(), 1, piece.size(), stdin)) > 0)
+        bytes.insert(bytes.end(), piece.begin(), piece.begin() + got);
+    if (std::ferror(stdin)) return fail("standard input", ERR_READ_FAILED);
+    if (bytes.size() > kHeldInput) {
+        held.document = NewSpoolName();
+        held.spooled = !held.document.empty();
+        const HANDLE spool = held.document.empty()
+                                 ? INVALID_HANDLE_VALUE
+                                 : CreateFileW(held.document.c_str(), GENERIC_WRITE, 0, nullptr,
+                                               CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+        const bool copied = spool != INVALID_HANDLE_VALUE &&
+                            WriteFileBytes(spool, bytes.data(), bytes.size()) &&
+                            CopyStandardInputTo(spool);
+        const bool closed = spool != INVALID_HANDLE_VALUE && CloseHandle(spool);
+        if (!copied || !closed) return fail("standard input", ERR_READ_FAILED);
+        return held;
+    }
+    held.document = kStandardInputBlock;
+    if (int32_t status = KelRamPutBlock(kStandardInputBlock, bytes.data(),
+                                        static_cast<uint32_t>(bytes.size())))
+        return fail("KelRamPutBlock", status);
+    return held;
+}
+
+void ReleaseStandardInput(const HeldInput& held) {
+    if (held.spooled)
+        DeleteFileW(held.document.c_str());
+    else if (!held.document.empty())
+        KelRamRemoveBlock(kStandardInputBlock);
+}
+
+// read(name), for standard input read(where it is held), released after.
+template <typename Read>
+PageReading ReadNamedWith(const std::string& name, Read read) {
+    if (!IsStandardInput(name)) return read(ToUtf16(name));
+    const HeldInput held = HoldStandardInput();
+    PageReading reading;
+    if (held.status == 0) {
+        reading = read(held.document);
+    } else {
+        reading.failedStep = held.failedStep;
+        reading.status = held.status;
+    }
+    ReleaseStandardInput(held);
+    return reading;
+}
+
+}  // namespace
+
+PageReading ReadNamedPageTo(const LoadedDriver& driver, const std::string& name,
+                            const PageSink& sink) {
+    return ReadNamedWith(name,
+                         [&](const std::wstring& wide) { return ReadPageTo(driver, wide, sink); });
+}
+
+std::wstring OutputDocument(const std::string& name) {
+    if (!IsStandardOutput(name)) return ToUtf16(name);
+    // The driver creates the document itself, and refuses to write over
+    // an existing file.
+    std::wstring spool = NewSpoolName();
+    if (!spool.empty()) DeleteFileW(spool.c_str());
+    return spool;
+}
+
+bool FinishOutputDocument(const std::string& name, const std::wstring& document, bool written,
+                          PageWriting& writing) {
+    if (!IsStandardOutput(name) || document.empty()) return true;
+    const bool copied = !written || CopyFileToStandardOutput(document);
+    DeleteFileW(document.c_str());
+    if (copied) return true;
+    writing.failedStep = "standard output";
+    writing.status = ERR_WRITE_FAILED;
+    return false;
+}

@@ -1,0 +1,45 @@
+// Whole files read through the C runtime's wide-name streams, and the
+// standard streams (binary since bmptool starts) in their place.
+#include "tools/bmptool/outputs/whole_file.h"
+
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+
+#include "tools/bmptool/outputs/standard_names.h"
+#include "tools/hostkit/text_conversion.h"
+
+namespace {
+
+// Reads what is left of file into bytes; false on a read error or when the
+// bytes do not fit in memory.
+bool ReadRest(FILE* file, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    uint8_t chunk[64 * 1024];
+    size_t got;
+    try {
+        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            bytes.insert(bytes.end(), chunk, chunk + got);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {  // past what a vector can hold
+        return false;
+    }
+    return std::ferror(file) == 0;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    if (IsStandardInput(path)) return ReadRest(stdin, bytes);
+    FILE* file = _wfopen(ToUtf16(path).c_str(), L"rb");
+    if (!file) return false;
+    const bool read = ReadRest(file, bytes);
+    std::fclose(file);
+    return read;
+}
+
+bool WriteStandardOutput(std::span<const uint8_t> bytes) {
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    return std::fflush(stdout) == 0 && written;
+}

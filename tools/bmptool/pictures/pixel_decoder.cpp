@@ -1,0 +1,245 @@
+// The PPM decoder: palette and grey lookups, row unpacking, run-length pages
+// through the walker of run_length.h, and the P6 writer.
+#include "tools/bmptool/pictures/pixel_decoder.h"
+
+#include <algorithm>
+#include <array>
+
+#include "kelbmp_tags.h"
+#include "tools/bmptool/pictures/run_length.h"
+
+namespace {
+
+struct Palette {
+    const PageLayout& layout;
+
+    std::array<uint8_t, 3> operator()(uint32_t index) const {
+        const uint32_t n = layout.colorMapRun;
+        if (index < n && layout.colorMap.size() >= size_t{3} * n) {
+            return {static_cast<uint8_t>(layout.colorMap[index] >> 8),
+                    static_cast<uint8_t>(layout.colorMap[n + index] >> 8),
+                    static_cast<uint8_t>(layout.colorMap[2 * n + index] >> 8)};
+        }
+        if (layout.photometric == KEL_PHOTOMETRIC_WHITE_IS_ZERO ||
+            layout.photometric == KEL_PHOTOMETRIC_BLACK_IS_ZERO) {
+            const uint32_t top = (1u << layout.bitsPerSample) - 1;
+            uint32_t grey = (index > top ? top : index) * 255 / top;
+            if (layout.photometric == KEL_PHOTOMETRIC_WHITE_IS_ZERO) grey = 255 - grey;
+            const auto g = static_cast<uint8_t>(grey);
+            return {g, g, g};
+        }
+        return {0, 0, 0};
+    }
+};
+
+std::string Describe(const PageLayout& layout) {
+    return std::to_string(layout.bitsPerSample) + " bits per sample x " +
+           std::to_string(layout.samplesPerPixel) + " samples per pixel, photometric " +
+           std::to_string(layout.photometric);
+}
+
+// Row y of the data is picture row PictureRow(y).
+uint32_t PictureRow(const PageLayout& layout, uint32_t y) {
+    return layout.orientation == KEL_ORIENTATION_TOP_DOWN ? y : layout.height - 1 - y;
+}
+
+std::string DecodeRows(const PageLayout& layout, const RowDecoder& decoder,
+                       std::span<const uint8_t> data, RgbPicture& picture) {
+    if (std::string refusal = CheckRowBytes(layout, data.size()); !refusal.empty()) return refusal;
+    const uint64_t stride = RowStride(layout);
+    for (uint32_t y = 0; y < layout.height; ++y)
+        DecodeRow(decoder, data.data() + stride * y,
+                  &picture.rgb[size_t{PictureRow(layout, y)} * picture.width * 3]);
+    return {};
+}
+
+// The pixel kind of layout and whether its compression and orientation
+// decode; "" or the refusal.
+std::string CheckLayout(const PageLayout& layout, PixelKind& kind) {
+    const uint32_t bits = layout.bitsPerSample;
+    if (layout.samplesPerPixel == 1 && bits >= 1 && bits <= 8 &&
+        (layout.photometric == KEL_PHOTOMETRIC_WHITE_IS_ZERO ||
+         layout.photometric == KEL_PHOTOMETRIC_BLACK_IS_ZERO ||
+         layout.photometric == KEL_PHOTOMETRIC_PALETTE)) {
+        kind = PixelKind::Indexed;
+    } else if (layout.samplesPerPixel == 3 && bits == 8 &&
+               layout.photometric == KEL_PHOTOMETRIC_BGR) {
+        kind = PixelKind::Bgr;
+    } else if (layout.samplesPerPixel == 4 && bits == 8 &&
+               layout.photometric == KEL_PHOTOMETRIC_BGRX) {
+        kind = PixelKind::Bgrx;
+    } else {
+        return "no decoding for " + Describe(layout);
+    }
+    const bool runLength = layout.compression == KEL_COMPRESSION_RLE;
+    if (runLength && !(kind == PixelKind::Indexed && (bits == 8 || bits == 4)))
+        return "Compression 50006 at " + std::to_string(uint64_t{bits} * layout.samplesPerPixel) +
+               " bits per pixel (bitfields, JPEG or PNG data) has no decoding";
+    if (!runLength && layout.compression != KEL_COMPRESSION_NONE)
+        return "no decoding for compression " + std::to_string(layout.compression);
+    if (layout.orientation != KEL_ORIENTATION_TOP_DOWN &&
+        layout.orientation != KEL_ORIENTATION_BOTTOM_UP)
+        return "no decoding for orientation " + std::to_string(layout.orientation);
+    return {};
+}
+
+std::string SizeRefusal(const PageLayout& layout, const char* what) {
+    return "a picture of " + std::to_string(layout.width) + " x " + std::to_string(layout.height) +
+           " pixels is " + what;
+}
+
+// RLE8 (bits 8) or RLE4 (bits 4) data into picture through the palette.
+void DecodeRunLengthPage(const PageLayout& layout, std::span<const uint8_t> data,
+                         RgbPicture& picture) {
+    IndexPicture indices;
+    indices.width = layout.width;
+    indices.height = layout.height;
+    DecodeRunLength(data, layout.bitsPerSample, layout.orientation == KEL_ORIENTATION_TOP_DOWN,
+                    indices);
+    std::array<std::array<uint8_t, 3>, 256> colours;
+    for (uint32_t i = 0; i < colours.size(); ++i) colours[i] = Palette{layout}(i);
+    uint8_t* rgb = picture.rgb.data();
+    for (uint8_t index : indices.indices) rgb = std::copy_n(colours[index].data(), 3, rgb);
+}
+
+}  // namespace
+
+uint32_t IndexAt(const uint8_t* row, uint64_t x, uint32_t bits) {
+    const uint64_t bit = x * bits;
+    const uint32_t within = static_cast<uint32_t>(bit % 8);
+    const uint32_t pair =
+        (uint32_t{row[bit / 8]} << 8) | (within + bits > 8 ? row[bit / 8 + 1] : 0u);
+    return (pair >> (16 - within - bits)) & ((1u << bits) - 1);
+}
+
+std::array<uint8_t, 3> IndexColour(const PageLayout& layout, uint32_t index) {
+    return Palette{layout}(index);
+}
+
+std::string MakeRowDecoder(const PageLayout& layout, RowDecoder& decoder) {
+    if (std::string refusal = CheckLayout(layout, decoder.kind); !refusal.empty()) return refusal;
+    if (layout.width == 0 || layout.height == 0) return SizeRefusal(layout, "empty");
+    decoder.bits = layout.compression == KEL_COMPRESSION_RLE ? 8 : layout.bitsPerSample;
+    decoder.width = layout.width;
+    if (decoder.kind == PixelKind::Indexed)
+        for (uint32_t i = 0; i < decoder.colours.size(); ++i) decoder.colours[i] = IndexColour(layout, i);
+    return {};
+}
+
+void DecodeRow(const RowDecoder& decoder, const uint8_t* row, uint8_t* rgb) {
+    const uint32_t width = decoder.width;
+    switch (decoder.kind) {
+        case PixelKind::Indexed:
+            // Three stores a pixel: a copy of 3 bytes becomes a call.
+            for (uint32_t x = 0; x < width; ++x, rgb += 3) {
+                const std::array<uint8_t, 3>& colour =
+                    decoder.colours[decoder.bits == 8 ? row[x] : IndexAt(row, x, decoder.bits)];
+                rgb[0] = colour[0];
+                rgb[1] = colour[1];
+                rgb[2] = colour[2];
+            }
+            break;
+        case PixelKind::Bgr:
+        case PixelKind::Bgrx: {
+            const uint32_t step = decoder.kind == PixelKind::Bgr ? 3 : 4;
+            for (uint32_t x = 0; x < width; ++x, row += step, rgb += 3) {
+                rgb[0] = row[2];
+                rgb[1] = row[1];
+                rgb[2] = row[0];
+            }
+            break;
+        }
+    }
+}
+
+PnmKind SmallestPnmKind(const PageLayout& layout, const RowDecoder& decoder) {
+    if (decoder.kind != PixelKind::Indexed) return PnmKind::Colour;
+    const uint32_t indices = 1u << std::min(layout.bitsPerSample, 8u);
+    auto blackOrWhite = [](const std::array<uint8_t, 3>& c) {
+        return c == std::array<uint8_t, 3>{0, 0, 0} || c == std::array<uint8_t, 3>{255, 255, 255};
+    };
+    if (indices == 2 && blackOrWhite(decoder.colours[0]) && blackOrWhite(decoder.colours[1]))
+        return PnmKind::Bitmap;
+    for (uint32_t i = 0; i < indices; ++i) {
+        const std::array<uint8_t, 3>& c = decoder.colours[i];
+        if (c[0] != c[1] || c[1] != c[2]) return PnmKind::Colour;
+    }
+    return PnmKind::Grey;
+}
+
+uint64_t PnmRowBytes(const RowDecoder& decoder) {
+    switch (decoder.output) {
+        case PnmKind::Bitmap: return (uint64_t{decoder.width} + 7) / 8;
+        case PnmKind::Grey: return decoder.width;
+        case PnmKind::Colour: break;
+    }
+    return uint64_t{decoder.width} * 3;
+}
+
+void DecodePnmRow(const RowDecoder& decoder, const uint8_t* row, uint8_t* out) {
+    const uint32_t width = decoder.width;
+    auto index = [&](uint32_t x) {
+        return decoder.bits == 8 ? row[x] : IndexAt(row, x, decoder.bits);
+    };
+    switch (decoder.output) {
+        case PnmKind::Colour:
+            DecodeRow(decoder, row, out);
+            return;
+        case PnmKind::Grey:
+            for (uint32_t x = 0; x < width; ++x) out[x] = decoder.colours[index(x)][0];
+            return;
+        case PnmKind::Bitmap: {
+            const uint64_t bytes = (uint64_t{width} + 7) / 8;
+            std::fill_n(out, bytes, 0);
+            for (uint32_t x = 0; x < width; ++x)
+                if (decoder.colours[index(x)][0] == 0)
+                    out[x / 8] = static_cast<uint8_t>(out[x / 8] | (0x80u >> (x % 8)));
+            return;
+        }
+    }
+}
+
+DecodeResult DecodePage(const PageLayout& layout, std::span<const uint8_t> data) {
+    DecodeResult result;
+    PixelKind kind;
+    if (std::string refusal = CheckLayout(layout, kind); !refusal.empty()) {
+        result.refusal = refusal;
+        return result;
+    }
+    const uint64_t pixels = uint64_t{layout.width} * layout.height;
+    if (pixels == 0 || pixels > kMaxDecodePixels) {
+        result.refusal = SizeRefusal(layout, pixels == 0 ? "empty" : "too large to convert");
+        return result;
+    }
+
+    RgbPicture& picture = result.picture;
+    picture.width = layout.width;
+    picture.height = layout.height;
+    picture.rgb.assign(static_cast<size_t>(pixels) * 3, 0);
+    if (layout.compression == KEL_COMPRESSION_RLE) {
+        DecodeRunLengthPage(layout, data, picture);
+    } else {
+        RowDecoder decoder;
+        MakeRowDecoder(layout, decoder);
+        result.refusal = DecodeRows(layout, decoder, data, picture);
+        if (!result.refusal.empty()) picture = RgbPicture{};
+    }
+    return result;
+}
+
+std::string PnmHeaderText(PnmKind kind, uint32_t width, uint32_t height) {
+    const char* magic = kind == PnmKind::Bitmap ? "P4\n" : kind == PnmKind::Grey ? "P5\n" : "P6\n";
+    return magic + std::to_string(width) + " " + std::to_string(height) +
+           (kind == PnmKind::Bitmap ? "\n" : "\n255\n");
+}
+
+std::string PpmHeader(uint32_t width, uint32_t height) {
+    return PnmHeaderText(PnmKind::Colour, width, height);
+}
+
+std::vector<uint8_t> PpmBytes(const RgbPicture& picture) {
+    const std::string header = PpmHeader(picture.width, picture.height);
+    std::vector<uint8_t> bytes(header.begin(), header.end());
+    bytes.insert(bytes.end(), picture.rgb.begin(), picture.rgb.end());
+    return bytes;
+}

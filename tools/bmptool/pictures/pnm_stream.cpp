@@ -1,0 +1,110 @@
+// The row window between the driver's reads and the PPM file.
+#include "tools/bmptool/pictures/pnm_stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "tools/bmptool/pictures/run_length.h"
+#include "tools/hostkit/row_stride.h"
+
+namespace {
+
+constexpr uint64_t kWidestRow = uint64_t{64} << 20;
+constexpr uint64_t kWindowBytes = uint64_t{4} << 20;
+
+// Writes the window's rows; false when that failed.
+bool FlushWindow(PpmStream& s) {
+    if (s.inWindow == 0) return true;
+    const uint32_t count = s.inWindow;
+    s.inWindow = 0;
+    const uint32_t first = s.rowsTaken - count;  // file row of the window's first row
+    if (!s.bottomUp) return AppendOutput(*s.out, s.window.data(), count * s.outRow);
+    // Bottom-up rows fill the window from its end, so its last count rows
+    // are picture rows height - first - count on, in order.
+    const uint64_t pictureRow = s.layout.height - first - count;
+    return WriteOutputAt(*s.out, s.headerBytes + pictureRow * s.outRow,
+                         s.window.data() + (s.windowRows - count) * s.outRow, count * s.outRow);
+}
+
+bool TakeRow(PpmStream& s, const uint8_t* row) {
+    const uint32_t slot = s.bottomUp ? s.windowRows - 1 - s.inWindow : s.inWindow;
+    DecodePnmRow(s.decoder, row, s.window.data() + slot * s.outRow);
+    ++s.rowsTaken;
+    return ++s.inWindow < s.windowRows || FlushWindow(s);
+}
+
+}  // namespace
+
+std::string BeginPpmStream(const PageLayout& layout, bool smallest, OutputFile& out,
+                           PpmStream& s) {
+    s = PpmStream{};
+    if (std::string refusal = MakeRowDecoder(layout, s.decoder); !refusal.empty()) return refusal;
+    if (smallest) s.decoder.output = SmallestPnmKind(layout, s.decoder);
+    s.layout = layout;
+    s.out = &out;
+    s.bottomUp = layout.orientation == KEL_ORIENTATION_BOTTOM_UP;
+    s.stride = layout.compression == KEL_COMPRESSION_RLE ? ::RowStride(8, layout.width)
+                                                         : RowStride(layout);
+    s.outRow = PnmRowBytes(s.decoder);
+    if (s.outRow > kWidestRow || s.stride > kWidestRow)
+        return "a row of " + std::to_string(layout.width) + " pixels is wider than bmptool holds";
+    s.windowRows = static_cast<uint32_t>(
+        std::clamp<uint64_t>(kWindowBytes / s.outRow, 1, uint64_t{layout.height}));
+    s.row.resize(static_cast<size_t>(s.stride));
+    s.window.resize(static_cast<size_t>(s.windowRows * s.outRow));
+    const std::string header = PnmHeaderText(s.decoder.output, layout.width, layout.height);
+    s.headerBytes = header.size();
+    AppendOutput(out, reinterpret_cast<const uint8_t*>(header.data()), header.size());
+    return {};
+}
+
+bool TakePpmBytes(PpmStream& s, const uint8_t* bytes, uint32_t count) {
+    s.delivered += count;
+    while (count > 0 && s.rowsTaken < s.layout.height) {
+        if (s.rowFill == 0 && count >= s.stride) {  // a whole row where it lies
+            if (!TakeRow(s, bytes)) return false;
+            bytes += s.stride;
+            count -= static_cast<uint32_t>(s.stride);
+            continue;
+        }
+        const size_t part = std::min<size_t>(count, s.stride - s.rowFill);
+        std::memcpy(s.row.data() + s.rowFill, bytes, part);
+        s.rowFill += part;
+        bytes += part;
+        count -= static_cast<uint32_t>(part);
+        if (s.rowFill == s.stride) {
+            s.rowFill = 0;
+            if (!TakeRow(s, s.row.data())) return false;
+        }
+    }
+    return !s.out->failed;
+}
+
+std::string RunLengthPpm(const PageLayout& layout, bool smallest, std::span<const uint8_t> data,
+                         OutputFile& out) {
+    PpmStream s;
+    if (std::string refusal = BeginPpmStream(layout, smallest, out, s); !refusal.empty())
+        return refusal;
+    std::vector<uint8_t> row(static_cast<size_t>(s.stride), 0);
+    uint32_t at = 0;  // the data row that row holds
+    auto leaveRow = [&]() {
+        TakePpmBytes(s, row.data(), static_cast<uint32_t>(s.stride));
+        std::fill(row.begin(), row.end(), 0);
+        ++at;
+    };
+    WalkRunLength(data, layout.bitsPerSample, layout.width, layout.height,
+                  [&](uint32_t x, uint32_t y, uint8_t index) {
+                      while (at < y) leaveRow();
+                      row[x] = index;
+                  });
+    while (at < layout.height && !out.failed) leaveRow();
+    return FinishPpmStream(s);
+}
+
+std::string FinishPpmStream(PpmStream& s) {
+    if (s.rowsTaken < s.layout.height)
+        return "truncated: " + std::to_string(s.delivered) + " of " +
+               std::to_string(RowBytes(s.layout)) + " pixel bytes";
+    FlushWindow(s);
+    return {};
+}
