@@ -22,6 +22,7 @@
 #include "tools/bmptool/outputs/output_guard.h"
 #include "tools/bmptool/outputs/output_path.h"
 #include "tools/bmptool/documents/page_reader.h"
+#include "tools/bmptool/pictures/pixel_limit.h"
 #include "tools/bmptool/progress.h"
 #include "tools/bmptool/refusal.h"
 #include "tools/bmptool/response_file.h"
@@ -86,7 +87,7 @@ void NamesOf(const OutputCommand& command, std::vector<std::string>& inputs,
 constexpr std::string_view kCommands[] = {"info", "raw", "topnm", "formats", "frompnm", "copy", "help"};
 
 // Options before the command that take a value as the next argument.
-constexpr std::string_view kValueOptions[] = {"--jobs", "--base"};
+constexpr std::string_view kValueOptions[] = {"--jobs", "--base", "--max-pixels"};
 
 // Edits (insertions, deletions, substitutions, swaps of neighbours) that
 // turn a into b.
@@ -152,6 +153,22 @@ CLI::Validator WholeNumber(uint32_t top) {
         "0 to " + std::to_string(top));
 }
 
+// Sets the run-length pixel limit from --max-pixels (given, when not
+// empty) or else KELBMP_MAX_PIXELS; "" or the usage error of a value that is
+// no whole number.
+std::string SetPixelLimit(const std::string& given) {
+    const wchar_t* fromEnvironment = _wgetenv(L"KELBMP_MAX_PIXELS");
+    const bool fromOption = !given.empty();
+    if (!fromOption && (!fromEnvironment || !*fromEnvironment)) return "";
+    const std::string text = fromOption ? given : ToUtf8(fromEnvironment);
+    uint64_t pixels = 0;
+    if (!ParseMaxPixels(text, pixels))
+        return std::string(fromOption ? "--max-pixels" : "KELBMP_MAX_PIXELS") +
+               " must be a whole number of pixels (0: no limit), not '" + text + "'";
+    SetMaxPixels(pixels);
+    return "";
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** wargv) {
@@ -198,6 +215,11 @@ int wmain(int argc, wchar_t** wargv) {
                    "per processor); outputs and messages as with 1")
         ->check(WholeNumber(1024));
     app.set_version_flag("--version", VersionText, "print bmptool's and the driver's versions");
+    std::string maxPixels;
+    app.add_option("--max-pixels", maxPixels,
+                   "the most pixels a run-length page may claim before topnm and copy decode "
+                   "it (0: no limit; default " + std::to_string(kDefaultMaxPixels) +
+                       ", or KELBMP_MAX_PIXELS); uncompressed pages are bounded by their data");
     std::string base;
     app.add_option("--base", base,
                    "a URL (or other name) that the documents read are relative to, e.g. "
@@ -265,6 +287,10 @@ int wmain(int argc, wchar_t** wargv) {
         return 2;
     }
 
+    if (std::string refusal = SetPixelLimit(maxPixels); !refusal.empty()) {
+        Complain(refusal);
+        return 2;
+    }
     SetDocumentBase(ToUtf16(base));
     SetJobCount(jobCount);
     std::vector<std::string> inputs;

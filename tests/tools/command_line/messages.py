@@ -168,8 +168,10 @@ def check_names_as_typed(exe, scratch, failures):
 
 def check_full_disk(exe, scratch, failures):
     """Outputs onto a full disk (a tmpfs of 64 KiB, where the system lets
-    this run mount one; skipped elsewhere) say so, for bmptool's own writes
-    and the driver's."""
+    this run mount one; skipped elsewhere) say so: outputs of a size known
+    before writing (a PNM, an uncompressed copy) are refused before it with
+    the space needed and the space free; raw's, whose size the header does
+    not fix, when the write fails."""
     disk = os.path.join(scratch, "disk")
     os.mkdir(disk)
     if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk],
@@ -186,9 +188,15 @@ def check_full_disk(exe, scratch, failures):
         for command, output in (("topnm", "disk/out.pnm"), ("raw", "disk/out.raw"),
                                 ("copy", "disk/out.bmp")):
             status, _, err = bmptool_run.run(exe, [command, "big.bmp", output], scratch)
-            if status != 1 or not re.fullmatch(
-                    rf"bmptool: big\.bmp: cannot write {output}: the disk is full "
-                    rf"\(\d+ bytes free\)( \(KelBmp\w+: ERR_\w+ -\d+\))?\n", err):
+            beforehand = {"topnm": r"cannot convert: its output needs 120015 bytes \(120\.0 kB\)",
+                          "copy": r"cannot copy: its output needs 120054 bytes \(120\.1 kB\)"}
+            if command in beforehand:
+                expected = (rf"bmptool: big\.bmp: {beforehand[command]}, and the disk of disk/ has "
+                            rf"\d+ bytes( \([\d.]+ kB\))? free\n")
+            else:
+                expected = (rf"bmptool: big\.bmp: cannot write {output}: the disk is full "
+                            rf"\(\d+ bytes free\)( \(KelBmp\w+: ERR_\w+ -\d+\))?\n")
+            if status != 1 or not re.fullmatch(expected, err) or os.listdir(disk):
                 failures.append(f"full disk, {command}: exit status {status}, {err!r}")
     finally:
         subprocess.run(["umount", disk])

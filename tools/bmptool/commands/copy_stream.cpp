@@ -11,7 +11,9 @@
 #include "tools/bmptool/pictures/page_copy.h"
 #include "tools/bmptool/documents/page_reader.h"
 #include "tools/bmptool/refusal.h"
+#include "tools/bmptool/pictures/pixel_limit.h"
 #include "tools/bmptool/pictures/run_length.h"
+#include "tools/bmptool/outputs/free_space.h"
 #include "tools/bmptool/outputs/spool_file.h"
 #include "tools/bmptool/outputs/standard_documents.h"
 #include "tools/hostkit/row_stride.h"
@@ -119,6 +121,23 @@ bool SpoolRunLengthRows(RowPassage& p, const std::vector<uint8_t>& runs) {
     return good;
 }
 
+// "" or the refusal of a copy whose sizes known before writing do not fit
+// their disks: the BMP of uncompressed rows (headers, colour table and
+// rows) in path's folder, and the row spool of a top-down page in the
+// temporary folder.
+std::string SpaceRefusal(const std::string& path, const PageToWrite& page, const RowPassage& p) {
+    const bool runLength = p.layout.compression == KEL_COMPRESSION_RLE;
+    const uint64_t rows = p.layout.height;
+    if (p.layout.orientation == KEL_ORIENTATION_TOP_DOWN) {
+        const uint64_t spoolRow = runLength ? p.layout.width : p.outStride;
+        if (std::string refusal = CheckTemporarySpace(spoolRow * rows, "its row spool");
+            !refusal.empty())
+            return refusal;
+    }
+    if (runLength) return "";
+    return CheckFreeSpace(path, true, BmpFileBytes(page, p.outStride * rows));
+}
+
 }  // namespace
 
 std::string CopyDocument(const LoadedDriver& driver, const std::string& name,
@@ -134,6 +153,7 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name,
     passage.w = &w;
     RowSpool spool;
     std::vector<uint8_t> runs;  // top-down run-length data, at most the file's size
+    RunLengthScan scan;
     PageSink sink;
     sink.begin = [&](const std::vector<TagEntry>& tags) {
         layout = LayoutFromTags(tags);
@@ -155,6 +175,10 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name,
                              " pixels is wider than bmptool holds";
             return false;
         }
+        header.refusal = PixelLimitRefusal(layout);
+        if (header.refusal.empty()) header.refusal = SpaceRefusal(path, header.page, passage);
+        if (!header.refusal.empty()) return false;
+        scan = RunLengthScan{layout.bitsPerSample, layout.height};
         if (topDown) {
             if (!OpenRowSpool(spool, runLength ? layout.width : passage.outStride)) {
                 header.refusal = "no spool file for turning its rows could be made";
@@ -171,6 +195,7 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name,
         return !writerRefused;
     };
     sink.take = [&](const uint8_t* bytes, uint32_t count) {
+        if (runLength) ScanRunLength(scan, bytes, count);
         if (runLength && topDown) {
             runs.insert(runs.end(), bytes, bytes + count);
             return true;
@@ -185,6 +210,9 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name,
         if (reading.status == 0 && !writerRefused && w.writing.status == 0 && !runLength &&
             passage.rows < layout.height)
             refusal = "cannot copy: " + CheckRowBytes(layout, passage.delivered);
+        if (reading.status == 0 && !writerRefused && w.writing.status == 0 && runLength &&
+            !RunLengthWhole(scan))
+            refusal = "cannot copy: " + RunLengthTruncation(scan);
         bool good = reading.status == 0 && refusal.empty();
         if (good && topDown) {
             if (runLength) good = SpoolRunLengthRows(passage, runs);

@@ -118,11 +118,16 @@ Json TagsJson(const std::vector<TagEntry>& entries) {
 }  // namespace
 
 PageFindings FindingsOf(const LoadedDriver& driver, const std::string& name,
-                        const PageReading& reading) {
+                        const PageReading& reading, const RunLengthScan* runs) {
     PageFindings findings;
     if (reading.status != 0) {
         findings.cause = ReadingCause(driver, name, reading);
         findings.refusal = ReadingRefusal(driver, name, reading);
+        return findings;
+    }
+    if (runs && !RunLengthWhole(*runs)) {
+        findings.truncated = true;
+        findings.refusal = RunLengthTruncation(*runs);
         return findings;
     }
     const PageLayout layout = LayoutFromTags(reading.tags);
@@ -160,9 +165,10 @@ std::string DescribePage(const std::string& name, const PageReading& reading,
                                                     : "none");
     text += Line("colour map", std::to_string(layout.colorMapRun) + " entries");
     text += Line("pixel bytes",
-                 findings.truncated ? std::to_string(reading.dataLength) + " of " +
-                                          std::to_string(findings.expectedLength) + " (truncated)"
-                                    : std::to_string(reading.dataLength));
+                 std::to_string(reading.dataLength) +
+                     (findings.truncated && findings.expectedKnown
+                          ? " of " + std::to_string(findings.expectedLength) + " (truncated)"
+                          : findings.truncated ? " (truncated)" : ""));
     return text;
 }
 

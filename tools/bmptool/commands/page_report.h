@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/bmptool/documents/page_reader.h"
+#include "tools/bmptool/pictures/run_length.h"
 #include "tools/hostkit/loaded_driver.h"
 
 // What info concludes of one reading.
@@ -20,10 +21,11 @@ struct PageFindings {
 
 // The findings of reading name: the driver's refusal with its cause, or for
 // a page read, "truncated: N of M pixel bytes" when its uncompressed rows
-// came short (run-length, bitfield, JPEG and PNG data has no length the
-// header fixes).
+// came short, or RunLengthTruncation's refusal when runs (the scan of its
+// RLE8 or RLE4 data, or null) ended before their end of bitmap (bitfield,
+// JPEG and PNG data has no length the header fixes).
 PageFindings FindingsOf(const LoadedDriver& driver, const std::string& name,
-                        const PageReading& reading);
+                        const PageReading& reading, const RunLengthScan* runs = nullptr);
 
 // Lines describing the page read as name (size, bits per sample, samples per
 // pixel, photometric, compression, orientation, resolution, colour map size,

@@ -13,11 +13,14 @@
 
 #include "tools/bmptool/batch.h"
 #include "tools/bmptool/documents/failure_cause.h"
+#include "tools/bmptool/outputs/free_space.h"
 #include "tools/bmptool/outputs/output_file.h"
 #include "tools/bmptool/outputs/output_guard.h"
 #include "tools/bmptool/pictures/page_layout.h"
 #include "tools/bmptool/commands/page_report.h"
 #include "tools/bmptool/pictures/pixel_decoder.h"
+#include "tools/bmptool/pictures/pixel_limit.h"
+#include "tools/bmptool/pictures/run_length.h"
 #include "tools/bmptool/pictures/pnm_stream.h"
 #include "tools/bmptool/progress.h"
 #include "tools/bmptool/refusal.h"
@@ -83,17 +86,21 @@ std::string PpmTo(const LoadedDriver& driver, const std::string& name, const std
     PpmStream stream;
     std::vector<uint8_t> runs;
     bool runLength = false;
+    RunLengthScan scan;
     std::string refusal;
     PageSink sink;
     sink.begin = [&](const std::vector<TagEntry>& tags) {
         layout = LayoutFromTags(tags);
         runLength = layout.compression == KEL_COMPRESSION_RLE;
+        const bool bottomUp = layout.orientation == KEL_ORIENTATION_BOTTOM_UP;
         RowDecoder decoder;
         refusal = MakeRowDecoder(layout, decoder);
+        if (refusal.empty()) refusal = PixelLimitRefusal(layout);
+        if (refusal.empty())
+            refusal = CheckFreeSpace(path, bottomUp, PnmFileBytes(layout, smallest));
         if (!refusal.empty()) return false;
-        opened = Noted(systemError, [&]() {
-            return OpenOutput(written, layout.orientation == KEL_ORIENTATION_BOTTOM_UP, out);
-        });
+        scan = RunLengthScan{layout.bitsPerSample, layout.height};
+        opened = Noted(systemError, [&]() { return OpenOutput(written, bottomUp, out); });
         if (opened && !runLength)
             Noted(systemError, [&]() {
                 refusal = BeginPpmStream(layout, smallest, out, stream);
@@ -105,9 +112,12 @@ std::string PpmTo(const LoadedDriver& driver, const std::string& name, const std
         if (!runLength)
             return Noted(systemError, [&]() { return TakePpmBytes(stream, bytes, count); });
         runs.insert(runs.end(), bytes, bytes + count);
+        ScanRunLength(scan, bytes, count);
         return true;
     };
     return ReadInto(driver, name, sink, [&]() -> std::string {
+        if (refusal.empty() && runLength && !RunLengthWhole(scan))
+            refusal = RunLengthTruncation(scan);
         if (!refusal.empty()) {
             if (opened) CloseOutput(out);
             return "cannot convert: " + refusal;
@@ -131,16 +141,29 @@ std::string PpmTo(const LoadedDriver& driver, const std::string& name, const std
 
 int RunInfo(const LoadedDriver& driver, const std::vector<std::string>& names, bool json) {
     int exitStatus = 0;
+    // Bytes are counted, and run-length data scanned for its end as it
+    // passes.
+    RunLengthScan scan;
+    bool scanned = false;
     PageSink counting;
-    counting.begin = [](const std::vector<TagEntry>&) { return true; };
-    counting.take = [](const uint8_t*, uint32_t) { return !Interrupted(); };
+    counting.begin = [&](const std::vector<TagEntry>& tags) {
+        const PageLayout layout = LayoutFromTags(tags);
+        scanned = IsRunLengthRows(layout);
+        scan = RunLengthScan{layout.bitsPerSample, layout.height};
+        return true;
+    };
+    counting.take = [&](const uint8_t* bytes, uint32_t count) {
+        if (scanned) ScanRunLength(scan, bytes, count);
+        return !Interrupted();
+    };
     BeginProgress();
     for (size_t i = 0; i < names.size() && !Interrupted(); ++i) {
         const std::string& name = names[i];
         ShowProgress(i);
+        scanned = false;
         const PageReading reading = ReadNamedPageTo(driver, name, counting);
         if (Interrupted()) break;
-        const PageFindings findings = FindingsOf(driver, name, reading);
+        const PageFindings findings = FindingsOf(driver, name, reading, scanned ? &scan : nullptr);
         if (json)
             WriteMessage(stdout, PageJson(name, reading, findings) + "\n");
         else if (reading.status == 0)

@@ -9,6 +9,7 @@
 #include "tools/bmptool/commands/copy_stream.h"
 #include "tools/bmptool/documents/failure_cause.h"
 #include "tools/bmptool/documents/catalogue_entries.h"
+#include "tools/bmptool/outputs/free_space.h"
 #include "tools/bmptool/outputs/output_guard.h"
 #include "tools/bmptool/pictures/page_copy.h"
 #include "tools/bmptool/pictures/page_layout.h"
@@ -212,6 +213,14 @@ bool ConvertRows(const LoadedDriver& driver, const std::string& name, const std:
     page.compression = chosen->compression;
     page.xResolution[0] = page.yResolution[0] = options.dpi;
     page.xResolution[1] = page.yResolution[1] = 1;
+    if (!format.runLength) {
+        if (std::string refusal =
+                CheckFreeSpace(path, true, BmpFileBytes(page, stride * header.height));
+            !refusal.empty()) {
+            Refuse(name, "cannot convert: " + refusal);
+            return false;
+        }
+    }
     return WriteGuarded(name, path, [&](const std::string& written) {
         return StreamPage(driver, path, written, page, rows, encoder);
     });

@@ -24,3 +24,9 @@ struct PageToWrite {
 // Chunk ends for PageToWrite: the end of every rowsPerChunk-th row of
 // rowEnds, and the end of the last row.
 std::vector<size_t> ChunksOfRows(const std::vector<size_t>& rowEnds, size_t rowsPerChunk);
+
+// Bytes of the BMP file the driver writes for page with pixelBytes of
+// pixel data: the file and info headers, the colour table (none at 3
+// samples, 2^bits entries at 1 to 8 bits, else the two of white and
+// black) and the data.
+uint64_t BmpFileBytes(const PageToWrite& page, uint64_t pixelBytes);

@@ -54,3 +54,8 @@ std::string CheckRowBytes(const PageLayout& layout, uint64_t available) {
     return "pixel data ends early: " + std::to_string(available) + " of " +
            std::to_string(needed) + " bytes";
 }
+
+bool IsRunLengthRows(const PageLayout& layout) {
+    return layout.compression == KEL_COMPRESSION_RLE && layout.samplesPerPixel == 1 &&
+           (layout.bitsPerSample == 4 || layout.bitsPerSample == 8);
+}

@@ -39,3 +39,7 @@ uint64_t RowBytes(const PageLayout& layout);
 // A refusal ("pixel data ends early: N of M bytes") when available bytes are
 // fewer than the uncompressed rows need, or empty.
 std::string CheckRowBytes(const PageLayout& layout, uint64_t available);
+
+// True for the run-length data bmptool walks: Compression 50006 at 8 bits
+// (RLE8) or 4 bits (RLE4) x 1 sample.
+bool IsRunLengthRows(const PageLayout& layout);

@@ -35,6 +35,16 @@ bool TakeRow(PpmStream& s, const uint8_t* row) {
 
 }  // namespace
 
+uint64_t PnmFileBytes(const PageLayout& layout, bool smallest) {
+    RowDecoder decoder;
+    if (!MakeRowDecoder(layout, decoder).empty()) return 0;
+    if (smallest) decoder.output = SmallestPnmKind(layout, decoder);
+    const uint64_t header = PnmHeaderText(decoder.output, layout.width, layout.height).size();
+    const uint64_t row = PnmRowBytes(decoder);
+    if (layout.height != 0 && row > (UINT64_MAX - header) / layout.height) return UINT64_MAX;
+    return header + row * layout.height;
+}
+
 std::string BeginPpmStream(const PageLayout& layout, bool smallest, OutputFile& out,
                            PpmStream& s) {
     s = PpmStream{};

@@ -43,6 +43,10 @@ struct PpmStream {
 std::string BeginPpmStream(const PageLayout& layout, bool smallest, OutputFile& out,
                            PpmStream& stream);
 
+// Bytes of the PNM that BeginPpmStream writes for layout, header and rows
+// (UINT64_MAX past 64 bits); 0 for a layout MakeRowDecoder refuses.
+uint64_t PnmFileBytes(const PageLayout& layout, bool smallest);
+
 // Takes the next delivered bytes; false when writing failed. Bytes past the
 // last row are ignored.
 bool TakePpmBytes(PpmStream& stream, const uint8_t* bytes, uint32_t count);

@@ -1,6 +1,8 @@
 // The RLE8 and RLE4 walker and encoder.
 #include "tools/bmptool/pictures/run_length.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t kLongestRun = 255;
@@ -114,4 +116,52 @@ RunLengthData EncodeRunLength(const IndexPicture& picture, uint32_t bits) {
     EndRunLength(encoded.bytes);
     if (!encoded.rowEnds.empty()) encoded.rowEnds.back() = encoded.bytes.size();
     return encoded;
+}
+
+void ScanRunLength(RunLengthScan& scan, const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count && !scan.ended; ++i, ++scan.bytes) {
+        const uint8_t b = bytes[i];
+        if (scan.toSkip > 0) {
+            --scan.toSkip;
+            continue;
+        }
+        if (scan.inCommand == 0) {
+            scan.first = b;
+            scan.inCommand = 1;
+            continue;
+        }
+        if (scan.inCommand == 1) {
+            scan.second = b;
+            scan.inCommand = 2;
+            if (scan.first > 0) {
+                scan.inCommand = 0;  // an encoded run
+            } else if (b == 0) {
+                ++scan.row;
+                scan.inCommand = 0;
+            } else if (b == 1) {
+                scan.ended = true;
+            } else if (b > 2) {
+                // An absolute run: its pixels, padded to 16 bits.
+                const uint64_t data = scan.bits == 4 ? (uint64_t{b} + 1) / 2 : b;
+                scan.toSkip = (data + 1) / 2 * 2;
+                scan.inCommand = 0;
+            }
+            continue;
+        }
+        // A delta's two bytes: right, then up.
+        if (++scan.inCommand == 4) {
+            scan.row += b;
+            scan.inCommand = 0;
+        }
+    }
+}
+
+bool RunLengthWhole(const RunLengthScan& scan) {
+    return scan.ended || (scan.row >= scan.height && scan.inCommand == 0 && scan.toSkip == 0);
+}
+
+std::string RunLengthTruncation(const RunLengthScan& scan) {
+    return "truncated: the run-length data ends after " + std::to_string(scan.bytes) +
+           " bytes, in row " + std::to_string(std::min<uint64_t>(scan.row, scan.height) + 1) +
+           " of " + std::to_string(scan.height) + ", before its end of bitmap";
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 // One palette index per pixel, one byte each.
@@ -58,6 +59,35 @@ void WalkRunLength(std::span<const uint8_t> data, uint32_t bits, uint32_t width,
         }
     }
 }
+
+// Where run-length data handed over in pieces stands: the check that the
+// data is whole, made as it passes without keeping it (copy carries it on,
+// info only counts it). The data is whole when it reaches its end of bitmap
+// or passes the picture's last row; an end of bitmap before the last row is
+// whole too (the rows after it are left to index 0). Data that stops
+// before either, in a command or between commands, is truncated.
+struct RunLengthScan {
+    uint32_t bits = 8;    // 8 (RLE8) or 4 (RLE4)
+    uint32_t height = 0;  // rows of the picture
+    uint64_t row = 0;     // the row the data has reached, in its own order
+    uint64_t bytes = 0;   // bytes taken
+    bool ended = false;   // its end of bitmap came
+    // Within a command: the bytes already taken of it (0: between commands),
+    // and its first two bytes.
+    uint32_t inCommand = 0;
+    uint8_t first = 0, second = 0;
+    uint64_t toSkip = 0;  // bytes of an absolute run still to pass
+};
+
+// Takes the next count bytes of the data.
+void ScanRunLength(RunLengthScan& scan, const uint8_t* bytes, size_t count);
+
+// True when the data taken so far is whole.
+bool RunLengthWhole(const RunLengthScan& scan);
+
+// The refusal of data that is not whole: "truncated: the run-length data
+// ends after N bytes, in row R of H, before its end of bitmap".
+std::string RunLengthTruncation(const RunLengthScan& scan);
 
 // Decodes RLE8 (bits 8) or RLE4 (bits 4) data into picture, whose width and
 // height are set and whose indices are resized to them and set to 0 first.

@@ -1,0 +1,61 @@
+// Free space of the disk an output goes to, from GetDiskFreeSpaceExW on its
+// folder.
+#include "tools/bmptool/outputs/free_space.h"
+
+#include <windows.h>
+
+#include "tools/bmptool/outputs/standard_names.h"
+#include "tools/hostkit/text_conversion.h"
+
+namespace {
+
+// "N bytes (X.Y GB)" for a person.
+std::string SizeText(uint64_t bytes) {
+    const char* units[] = {"kB", "MB", "GB", "TB"};
+    std::string text = std::to_string(bytes) + " bytes";
+    if (bytes < 10000) return text;
+    double size = static_cast<double>(bytes);
+    size_t unit = 0;
+    for (size /= 1000; size >= 1000 && unit + 1 < std::size(units); size /= 1000) ++unit;
+    char scaled[32];
+    std::snprintf(scaled, sizeof scaled, " (%.1f %s)", size, units[unit]);
+    return text + scaled;
+}
+
+// "" or the refusal for bytes in folder (a wide name ending in a separator,
+// or empty for the current folder), shown as shown.
+std::string CheckFolder(const std::wstring& folder, const std::string& shown, uint64_t bytes,
+                        const char* what) {
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExW(folder.empty() ? nullptr : folder.c_str(), &available, nullptr,
+                             nullptr))
+        return "";
+    if (bytes <= available.QuadPart) return "";
+    return std::string(what) + " needs " + SizeText(bytes) + ", and the disk of " + shown +
+           " has " + SizeText(available.QuadPart) + " free";
+}
+
+std::string TemporaryFolder(std::wstring& folder) {
+    wchar_t name[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, name);
+    if (length == 0 || length > MAX_PATH) return "";
+    folder.assign(name, length);
+    return ToUtf8(folder);
+}
+
+}  // namespace
+
+std::string CheckFreeSpace(const std::string& path, bool spooled, uint64_t bytes) {
+    if (IsStandardOutput(path)) return spooled ? CheckTemporarySpace(bytes, "its output") : "";
+    const size_t slash = path.find_last_of("\\/");
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    return CheckFolder(ToUtf16(folder), folder.empty() ? "the current folder" : folder, bytes,
+                       "its output");
+}
+
+std::string CheckTemporarySpace(uint64_t bytes, const char* what) {
+    std::wstring folder;
+    const std::string shown = TemporaryFolder(folder);
+    if (shown.empty()) return "";
+    return CheckFolder(folder, "the temporary folder " + shown, bytes, what);
+}
