@@ -19,7 +19,7 @@
 #include "tools/bmptool/batch.h"
 #include "tools/bmptool/commands/read_commands.h"
 #include "tools/bmptool/documents/document_io_table.h"
-#include "tools/bmptool/outputs/output_guard.h"
+#include "tools/bmptool/interruption.h"
 #include "tools/bmptool/outputs/output_path.h"
 #include "tools/bmptool/documents/page_reader.h"
 #include "tools/bmptool/progress.h"

@@ -7,13 +7,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "tools/bmptool/documents/document_io_table.h"
 #include "tools/bmptool/documents/failure_cause.h"
 #include "tools/bmptool/pictures/page_copy.h"
 #include "tools/bmptool/documents/page_reader.h"
+#include "tools/bmptool/documents/page_writer.h"
 #include "tools/bmptool/refusal.h"
 #include "tools/bmptool/pictures/run_length.h"
 #include "tools/bmptool/outputs/spool_file.h"
-#include "tools/bmptool/outputs/standard_documents.h"
+#include "tools/bmptool/outputs/standard_input.h"
 #include "tools/hostkit/row_stride.h"
 #include "tools/hostkit/status_text.h"
 
@@ -121,9 +123,9 @@ bool SpoolRunLengthRows(RowPassage& p, const std::vector<uint8_t>& runs) {
 
 }  // namespace
 
-std::string CopyDocument(const LoadedDriver& driver, const std::string& name,
-                         const std::string& path, const std::string& written) {
-    const std::wstring document = OutputDocument(written);
+std::string CopyDocument(const LoadedDriver& driver, const std::string& name, Output& output) {
+    const std::string& path = output.target;
+    const std::wstring document = OutputDocument(output);
     if (document.empty()) return path + ": no spool file for standard output could be made";
     PageLayout layout;
     PageCopy header;
@@ -198,16 +200,12 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name,
         }
         if (good) good = FlushBatch(passage);
         const PageWriting writing = EndPageWrite(driver, w, !good);
+        if (writing.created) DocumentMade(output, DocumentTable());
         if (reading.status == 0 && refusal.empty() && writing.failedStep == kTooLongStep)
             refusal = "cannot copy: its copy would be " + std::string(kTooLongStep);
         else if (reading.status == 0 && refusal.empty() && writing.status != 0)
             refusal = DriverWriteRefusal(path, writing.failedStep, writing.status, driver.module);
     }
-    // Standard output gets the copy only when it is complete.
-    PageWriting copied;
-    const bool complete = begun && reading.status == 0 && refusal.empty();
-    if (!FinishOutputDocument(written, document, complete, copied))
-        refusal = DriverWriteRefusal(path, copied.failedStep, copied.status, driver.module);
     CloseRowSpool(spool);
     if (reading.status != 0) return ReadingRefusal(driver, name, reading);
     return refusal;

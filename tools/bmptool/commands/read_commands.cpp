@@ -14,14 +14,14 @@
 #include "tools/bmptool/batch.h"
 #include "tools/bmptool/documents/failure_cause.h"
 #include "tools/bmptool/outputs/output_file.h"
-#include "tools/bmptool/outputs/output_guard.h"
+#include "tools/bmptool/commands/output_job.h"
 #include "tools/bmptool/pictures/page_layout.h"
 #include "tools/bmptool/commands/page_report.h"
 #include "tools/bmptool/pictures/pixel_decoder.h"
 #include "tools/bmptool/pictures/pnm_stream.h"
 #include "tools/bmptool/progress.h"
 #include "tools/bmptool/refusal.h"
-#include "tools/bmptool/outputs/standard_documents.h"
+#include "tools/bmptool/outputs/standard_input.h"
 #include "tools/hostkit/status_text.h"
 
 namespace {
@@ -53,15 +53,15 @@ bool Noted(DWORD& systemError, Call&& call) {
     return done;
 }
 
-// The raw bytes of name into written.
-std::string RawTo(const LoadedDriver& driver, const std::string& name, const std::string& path,
-                  const std::string& written) {
+// The raw bytes of name into output.
+std::string RawTo(const LoadedDriver& driver, const std::string& name, Output& output) {
+    const std::string& path = output.target;
     OutputFile out;
     bool opened = false;
     DWORD systemError = 0;
     PageSink sink;
     sink.begin = [&](const std::vector<TagEntry>&) {
-        return opened = Noted(systemError, [&]() { return OpenOutput(written, false, out); });
+        return opened = Noted(systemError, [&]() { return OpenOutput(output, false, out); });
     };
     sink.take = [&](const uint8_t* bytes, uint32_t count) {
         return Noted(systemError, [&]() { return AppendOutput(out, bytes, count); });
@@ -72,10 +72,11 @@ std::string RawTo(const LoadedDriver& driver, const std::string& name, const std
     });
 }
 
-// The PNM of name into written (smallest: of the smallest kind, else P6):
+// The PNM of name into output (smallest: of the smallest kind, else P6):
 // rows streamed, or a run-length page's data gathered and then walked.
-std::string PpmTo(const LoadedDriver& driver, const std::string& name, const std::string& path,
-                  const std::string& written, bool smallest) {
+std::string PnmTo(const LoadedDriver& driver, const std::string& name, Output& output,
+                  bool smallest) {
+    const std::string& path = output.target;
     OutputFile out;
     bool opened = false;
     DWORD systemError = 0;
@@ -92,7 +93,7 @@ std::string PpmTo(const LoadedDriver& driver, const std::string& name, const std
         refusal = MakeRowDecoder(layout, decoder);
         if (!refusal.empty()) return false;
         opened = Noted(systemError, [&]() {
-            return OpenOutput(written, layout.orientation == KEL_ORIENTATION_BOTTOM_UP, out);
+            return OpenOutput(output, layout.orientation == KEL_ORIENTATION_BOTTOM_UP, out);
         });
         if (opened && !runLength)
             Noted(systemError, [&]() {
@@ -157,9 +158,8 @@ int RunInfo(const LoadedDriver& driver, const std::vector<std::string>& names, b
 int RunRaw(const LoadedDriver& driver, const OutputJobs& jobs) {
     const bool ok = RunBatch(jobs.size(), [&](size_t i) {
         const auto& [name, path] = jobs[i];
-        return WriteGuarded(name, path, [&](const std::string& written) {
-            return RawTo(driver, name, path, written);
-        });
+        return WriteOutput(name, path,
+                           [&](Output& output) { return RawTo(driver, name, output); });
     });
     return Interrupted() ? kInterruptedExit : ok ? 0 : 1;
 }
@@ -167,8 +167,8 @@ int RunRaw(const LoadedDriver& driver, const OutputJobs& jobs) {
 int RunToPnm(const LoadedDriver& driver, const OutputJobs& jobs, bool colourOnly) {
     const bool ok = RunBatch(jobs.size(), [&](size_t i) {
         const auto& [name, path] = jobs[i];
-        return WriteGuarded(name, path, [&](const std::string& written) {
-            return PpmTo(driver, name, path, written, !colourOnly);
+        return WriteOutput(name, path, [&](Output& output) {
+            return PnmTo(driver, name, output, !colourOnly);
         });
     });
     return Interrupted() ? kInterruptedExit : ok ? 0 : 1;
