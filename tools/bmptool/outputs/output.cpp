@@ -17,16 +17,23 @@ namespace {
 
 std::atomic<unsigned> temporaryCount{0};
 
-// Names only the driver resolves, never a file beside which a temporary
-// could lie.
-bool IsDirectName(const std::string& name) {
-    return name.size() >= 4 && CompareStringOrdinal(ToUtf16(name.substr(0, 4)).c_str(), 4,
-                                                    L"mem:", 4, TRUE) == CSTR_EQUAL;
+// Names the driver or the system resolves itself ("mem:" blocks, devices),
+// never a file beside which a temporary could lie or that a rename could
+// replace.
+bool IsInPlaceName(const std::string& name) {
+    const NameKind kind = ClassifyName(name);
+    return kind == NameKind::Memory || kind == NameKind::Device;
 }
 
+// Where path's last component starts: after its last separator, or after
+// a drive's "X:". A colon elsewhere is part of a name (MEM:out.pnm is a
+// file in the current folder).
 size_t LastComponentStart(const std::string& path) {
-    const size_t cut = path.find_last_of("/\\:");
-    return cut == std::string::npos ? 0 : cut + 1;
+    const size_t cut = path.find_last_of("/\\");
+    if (cut != std::string::npos) return cut + 1;
+    const bool drive = path.size() >= 2 && path[1] == ':' &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    return drive ? 2 : 0;
 }
 
 // A new spool name for standard output, kept in out. The file is removed
@@ -46,7 +53,7 @@ std::string BeginOutput(const std::string& target, Output& out) {
         out.place = OutputPlace::StandardOutput;
         return "";
     }
-    if (IsDirectName(target)) {
+    if (IsInPlaceName(target)) {
         out.place = OutputPlace::InPlace;
         return "";
     }
