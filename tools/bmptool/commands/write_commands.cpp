@@ -15,6 +15,7 @@
 #include "tools/bmptool/pictures/picture_encoder.h"
 #include "tools/bmptool/pictures/pnm_file.h"
 #include "tools/bmptool/pictures/pnm_reader.h"
+#include "tools/bmptool/progress.h"
 #include "tools/bmptool/refusal.h"
 #include "tools/bmptool/documents/document_io_table.h"
 #include "tools/bmptool/documents/page_writer.h"
@@ -26,10 +27,7 @@ namespace {
 
 constexpr size_t kRowsPerChunk = 4;
 
-void Print(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
+void Print(const std::string& text) { WriteMessage(stdout, text); }
 
 bool ReadCatalogueOrRefuse(const LoadedDriver& driver, Catalogue& catalogue) {
     catalogue = ReadCatalogue(driver);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/bmptool/interruption.h"
+#include "tools/bmptool/outputs/whole_file.h"
 
 namespace {
 
@@ -23,8 +24,9 @@ bool Failed(OutputFile& out) {
 // off: under Wine its fclose reports no failure of its last flush, so a
 // full disk would pass unseen.
 bool WriteThrough(OutputFile& out, const uint8_t* bytes, size_t count) {
-    if (out.failed || Interrupted() || std::fwrite(bytes, 1, count, out.file) != count)
-        return Failed(out);
+    if (out.failed || Interrupted()) return Failed(out);
+    if (out.file == stdout) return WriteStandardOutput({bytes, count}) || Failed(out);
+    if (std::fwrite(bytes, 1, count, out.file) != count) return Failed(out);
     return true;
 }
 
@@ -68,7 +70,7 @@ bool AppendOutput(OutputFile& out, const uint8_t* bytes, size_t count) {
 
 bool CloseOutput(OutputFile& out) {
     bool good = FlushBuffer(out);
-    if (out.file == stdout) return std::fflush(stdout) == 0 && good;
+    if (out.file == stdout) return good;
     good = std::fclose(out.file) == 0 && good;
     out.file = nullptr;
     return good;
