@@ -1,6 +1,6 @@
 // bmptool, the sample host of KELBMP: reads BMP documents through the driver
 // and prints their description, writes their delivered bytes, or converts
-// them to PPM; lists the driver's format catalogue; writes BMP files through
+// them to PNM (P4, P5 or P6); lists the driver's format catalogue; writes BMP files through
 // the driver from PNM pictures or as copies of BMP documents. Exit status 0
 // when every document was handled, 1 when any was refused, 2 for a usage
 // error, 130 when Ctrl-C cut the run short, 141 when standard output's reader

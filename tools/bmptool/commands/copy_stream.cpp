@@ -23,7 +23,7 @@ namespace {
 
 constexpr uint32_t kRowsPerCall = 4;
 constexpr uint32_t kRunLengthCall = 4096;
-// The widest row held at once, as for topnm (ppm_stream.cpp): a wider one
+// The widest row held at once, as for topnm (pictures/pnm_stream.cpp): a wider one
 // is refused rather than allocated on a header's word.
 constexpr uint64_t kWidestRow = uint64_t{64} << 20;
 

@@ -1,7 +1,7 @@
 // The info, raw and topnm commands: one document after another, a refusal
 // reported and counted without stopping the rest. Pages stream from the
 // driver to their outputs: info keeps no byte, raw and topnm hold one read
-// chunk and, for topnm, one window of rows (ppm_stream.h); a run-length
+// chunk and, for topnm, one window of rows (pictures/pnm_stream.h); a run-length
 // page's data is gathered (it is at most the file's size) and its pixels
 // then go through the same window.
 #include "tools/bmptool/commands/read_commands.h"
@@ -81,7 +81,7 @@ std::string PnmTo(const LoadedDriver& driver, const std::string& name, Output& o
     bool opened = false;
     DWORD systemError = 0;
     PageLayout layout;
-    PpmStream stream;
+    PnmStream stream;
     std::vector<uint8_t> runs;
     bool runLength = false;
     std::string refusal;
@@ -97,14 +97,14 @@ std::string PnmTo(const LoadedDriver& driver, const std::string& name, Output& o
         });
         if (opened && !runLength)
             Noted(systemError, [&]() {
-                refusal = BeginPpmStream(layout, smallest, out, stream);
+                refusal = BeginPnmStream(layout, smallest, out, stream);
                 return !out.failed;
             });
         return opened && refusal.empty();
     };
     sink.take = [&](const uint8_t* bytes, uint32_t count) {
         if (!runLength)
-            return Noted(systemError, [&]() { return TakePpmBytes(stream, bytes, count); });
+            return Noted(systemError, [&]() { return TakePnmBytes(stream, bytes, count); });
         runs.insert(runs.end(), bytes, bytes + count);
         return true;
     };
@@ -119,7 +119,7 @@ std::string PnmTo(const LoadedDriver& driver, const std::string& name, Output& o
             return OutputRefusal(path, systemError);
         }
         Noted(systemError, [&]() {
-            refusal = runLength ? RunLengthPpm(layout, smallest, runs, out) : FinishPpmStream(stream);
+            refusal = runLength ? RunLengthPnm(layout, smallest, runs, out) : FinishPnmStream(stream);
             return !out.failed;
         });
         const bool closed = Noted(systemError, [&]() { return CloseOutput(out); });
