@@ -15,6 +15,7 @@
 #include "kelbmp_tags.h"
 #include "tools/bmptool/pictures/pnm_reader.h"
 #include "tools/bmptool/pictures/pixel_decoder.h"
+#include "tools/bmptool/pictures/pnm_writer.h"
 #include "tools/bmptool/pictures/run_length.h"
 
 namespace {

@@ -1,11 +1,12 @@
 // bmptool, the sample host of KELBMP: reads BMP documents through the driver
 // and prints their description, writes their delivered bytes, or converts
-// them to PPM; lists the driver's format catalogue; writes BMP files through
+// them to PNM (P4, P5 or P6); lists the driver's format catalogue; writes BMP files through
 // the driver from PNM pictures or as copies of BMP documents. Exit status 0
 // when every document was handled, 1 when any was refused, 2 for a usage
-// error, 130 when Ctrl-C cut the run short. Every message goes to stderr and
-// begins "bmptool: ". A document, a picture or an output named "-" (or /dev/stdin,
-// /dev/stdout) is standard input or output; @FILE stands for FILE's lines.
+// error, 130 when Ctrl-C cut the run short, 141 when standard output's reader
+// went away. Every message goes to stderr and begins "bmptool: ". A
+// document, a picture or an output named "-" (or /dev/stdin, /dev/stdout) is
+// standard input or output; @FILE stands for FILE's lines.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -14,12 +15,13 @@
 #include <cstdio>
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <stdexcept>
 
 #include "tools/bmptool/batch.h"
 #include "tools/bmptool/commands/read_commands.h"
 #include "tools/bmptool/documents/document_io_table.h"
-#include "tools/bmptool/outputs/output_guard.h"
+#include "tools/bmptool/interruption.h"
 #include "tools/bmptool/outputs/output_path.h"
 #include "tools/bmptool/documents/page_reader.h"
 #include "tools/bmptool/pictures/pixel_limit.h"
@@ -34,57 +36,164 @@
 
 namespace {
 
-struct OutputCommand {
-    CLI::App* app = nullptr;
+// What the command line sets, for whichever command it names.
+struct Settings {
+    std::vector<std::string> names;  // the documents, or NAME OUT, or NAME... with --outdir
     std::string outdir;
-    std::vector<std::string> args;
+    bool json = false;     // info
+    bool ppmOnly = false;  // topnm
+    bool presets = false;  // formats
+    FromPnmOptions fromPnm;
 };
 
-void AddOutputCommand(CLI::App& parent, OutputCommand& command, const char* name,
-                      const char* what) {
-    command.app = parent.add_subcommand(name, what);
-    command.app->add_option("--outdir", command.outdir,
-                            "write each NAME's output into DIR, named after NAME");
-    command.app->add_option("NAME", command.args, "NAME OUT, or NAME... with --outdir")->required();
+// What a command takes besides its own options.
+enum class Names {
+    None,       // nothing (formats)
+    Documents,  // NAME... (info)
+    Outputs,    // NAME OUT, or NAME... with --outdir DIR
+};
+
+// One command of bmptool: its word, its line in the help, the names it
+// takes, for Outputs the extension --outdir gives its outputs and the
+// suffixes of a NAME it drops, the options of its own, and the run.
+struct Command {
+    std::string_view name;
+    const char* summary;
+    Names names;
+    const char* (*extension)(const Settings& settings);
+    std::span<const std::string_view> stripped;
+    void (*addOptions)(CLI::App& command, Settings& settings);
+    int (*run)(const LoadedDriver& driver, const Settings& settings, const OutputJobs& jobs);
+};
+
+constexpr std::string_view kBmpSuffix[] = {".bmp"};
+constexpr std::string_view kPnmSuffixes[] = {".pnm", ".ppm", ".pgm", ".pbm", ".pam"};
+
+// A check of a whole number from 0 to top, in words when it fails.
+CLI::Validator WholeNumber(uint32_t top) {
+    return CLI::Validator(
+        [top](std::string& text) -> std::string {
+            const std::string words =
+                "must be a whole number from 0 to " + std::to_string(top) + ", not '" + text + "'";
+            if (text.empty() || text.size() > 10 ||
+                text.find_first_not_of("0123456789") != std::string::npos)
+                return words;
+            return std::stoull(text) <= top ? "" : words;
+        },
+        "0 to " + std::to_string(top));
+}
+
+void AddFromPnmOptions(CLI::App& command, Settings& settings) {
+    FromPnmOptions& options = settings.fromPnm;
+    command.add_option("--subformat", options.subFormat,
+                       "a sub-format that formats lists (default: the smallest that holds the "
+                       "picture exactly)");
+    command.add_option("--compression", options.compression, "None or RLE, as formats lists (any case)")
+        ->capture_default_str();
+    command.add_option("--dpi", options.dpi, "resolution in dots per inch (0: none)")
+        ->check(WholeNumber(65535))
+        ->capture_default_str();
+    command.add_flag("--dither", options.dither,
+                     "Floyd-Steinberg error diffusion where the sub-format does not hold the "
+                     "picture's colours or greys");
+    command.add_flag("--verbose", options.verbose, "say which sub-format each picture takes");
+}
+
+// The commands in the order the help lists them, as the driver keeps its
+// entry table.
+constexpr Command kCommands[] = {
+    {"info", "describe each NAME's page", Names::Documents, nullptr, {},
+     [](CLI::App& command, Settings& settings) {
+         command.add_flag("--json", settings.json, "one JSON object per NAME, one per line");
+     },
+     [](const LoadedDriver& driver, const Settings& settings, const OutputJobs&) {
+         return RunInfo(driver, settings.names, settings.json);
+     }},
+    {"raw", "write each page's bytes as the driver delivers them", Names::Outputs,
+     [](const Settings&) { return "raw"; }, kBmpSuffix, nullptr,
+     [](const LoadedDriver& driver, const Settings&, const OutputJobs& jobs) {
+         return RunRaw(driver, jobs);
+     }},
+    {"topnm",
+     "convert each page to a binary PNM: P4 for black and white, P5 for grey, else P6 (as "
+     "bmptopnm writes)",
+     Names::Outputs, [](const Settings& settings) { return settings.ppmOnly ? "ppm" : "pnm"; },
+     kBmpSuffix,
+     [](CLI::App& command, Settings& settings) {
+         command.add_flag("--ppm", settings.ppmOnly,
+                          "always P6; --outdir names the outputs NAME.ppm, not NAME.pnm");
+     },
+     [](const LoadedDriver& driver, const Settings& settings, const OutputJobs& jobs) {
+         return RunToPnm(driver, jobs, settings.ppmOnly);
+     }},
+    {"formats", "list the driver's format catalogue", Names::None, nullptr, {},
+     [](CLI::App& command, Settings& settings) {
+         command.add_flag("--presets", settings.presets, "also the preset tags of each entry");
+     },
+     [](const LoadedDriver& driver, const Settings& settings, const OutputJobs&) {
+         return RunFormats(driver, settings.presets);
+     }},
+    {"frompnm", "write each PNM or PAM picture (P1 to P7, maxval up to 65535) as a BMP file",
+     Names::Outputs, [](const Settings&) { return "bmp"; }, kPnmSuffixes, AddFromPnmOptions,
+     [](const LoadedDriver& driver, const Settings& settings, const OutputJobs& jobs) {
+         return RunFromPnm(driver, jobs, settings.fromPnm);
+     }},
+    {"copy", "write each BMP document the driver reads as a new file", Names::Outputs,
+     [](const Settings&) { return "bmp"; }, kBmpSuffix, nullptr,
+     [](const LoadedDriver& driver, const Settings&, const OutputJobs& jobs) {
+         return RunCopy(driver, jobs);
+     }},
+};
+
+// Adds command to app with the names it takes and its own options.
+CLI::App* AddCommand(CLI::App& app, const Command& command, Settings& settings) {
+    CLI::App* sub = app.add_subcommand(std::string(command.name), command.summary);
+    if (command.names == Names::Outputs) {
+        sub->add_option("--outdir", settings.outdir,
+                        "write each NAME's output into DIR, named after NAME");
+        sub->add_option("NAME", settings.names, "NAME OUT, or NAME... with --outdir")->required();
+    }
+    if (command.addOptions) command.addOptions(*sub, settings);
+    if (command.names == Names::Documents)
+        sub->add_option("NAME", settings.names, "documents")->required();
+    return sub;
 }
 
 // The (name, output) pairs of NAME OUT or --outdir DIR NAME... (the output
 // named after NAME without a final suffix of stripped), with DIR and its
 // missing parents created. Returns "" or the usage error: the arguments fit
 // neither form, or two NAMEs would give one output file.
-std::string Jobs(const OutputCommand& command, const char* extension, OutputJobs& jobs,
-                 std::initializer_list<std::string_view> stripped = {".bmp"}) {
-    if (command.outdir.empty()) {
-        if (command.args.size() != 2) return "give NAME OUT, or --outdir DIR NAME...";
-        jobs.emplace_back(command.args[0], command.args[1]);
+std::string Jobs(const Command& command, const Settings& settings, OutputJobs& jobs) {
+    const std::vector<std::string>& names = settings.names;
+    if (settings.outdir.empty()) {
+        if (names.size() != 2) return "give NAME OUT, or --outdir DIR NAME...";
+        jobs.emplace_back(names[0], names[1]);
         return "";
     }
     std::vector<std::string> outputs;
-    for (const std::string& name : command.args)
-        outputs.push_back(OutputPath(command.outdir, name, extension, stripped));
+    for (const std::string& name : names)
+        outputs.push_back(
+            OutputPath(settings.outdir, name, command.extension(settings), command.stripped));
     const size_t shared = FirstSharedOutput(outputs);
     if (shared < outputs.size())
-        return command.args[shared] + " would be written to " + outputs[shared] +
+        return names[shared] + " would be written to " + outputs[shared] +
                ", as an earlier NAME is; nothing was written";
-    if (!CreateFolders(command.outdir)) return "cannot create the folder " + command.outdir;
-    for (size_t i = 0; i < outputs.size(); ++i) jobs.emplace_back(command.args[i], outputs[i]);
+    if (!CreateFolders(settings.outdir)) return "cannot create the folder " + settings.outdir;
+    for (size_t i = 0; i < outputs.size(); ++i) jobs.emplace_back(names[i], outputs[i]);
     return "";
 }
 
 // The names a command reads and writes, for the check of standard streams:
-// NAME OUT, or NAME... whose outputs --outdir names.
-void NamesOf(const OutputCommand& command, std::vector<std::string>& inputs,
+// its documents, NAME OUT, or NAME... whose outputs --outdir names.
+void NamesOf(const Command& command, const Settings& settings, std::vector<std::string>& inputs,
              std::vector<std::string>& outputs) {
-    inputs = command.args;
-    if (command.outdir.empty() && inputs.size() == 2) {
+    inputs = settings.names;
+    if (command.names == Names::Outputs && settings.outdir.empty() && inputs.size() == 2) {
         outputs.push_back(inputs.back());
         inputs.pop_back();
     }
 }
 
-
-// The commands, for the check of the command word before CLI11 parses it.
-constexpr std::string_view kCommands[] = {"info", "raw", "topnm", "formats", "frompnm", "copy", "help"};
 
 // Options before the command that take a value as the next argument.
 constexpr std::string_view kValueOptions[] = {"--jobs", "--base", "--max-pixels"};
@@ -106,8 +215,26 @@ size_t EditDistance(std::string_view a, std::string_view b) {
     return d[a.size()][b.size()];
 }
 
-bool IsCommand(std::string_view word) {
-    return std::find(std::begin(kCommands), std::end(kCommands), word) != std::end(kCommands);
+// The command word's entry, or null for "help" and for no command.
+const Command* FindCommand(std::string_view word) {
+    for (const Command& command : kCommands)
+        if (command.name == word) return &command;
+    return nullptr;
+}
+
+bool IsCommand(std::string_view word) { return word == "help" || FindCommand(word); }
+
+// The command words as the messages list them: "info, raw, ... and help"
+// (last "and help"), or "info, raw, ... or copy".
+std::string CommandWords(const char* last) {
+    std::string words;
+    for (const Command& command : kCommands) {
+        if (!words.empty()) words += ", ";
+        words += command.name;
+    }
+    if (std::string_view(last) == "and") return words + " and help";
+    const size_t cut = words.rfind(", ");
+    return words.substr(0, cut) + " or " + words.substr(cut + 2);
 }
 
 // The usage error of a word that is no command: with the nearest command
@@ -115,7 +242,10 @@ bool IsCommand(std::string_view word) {
 std::string UnknownCommand(const std::string& word) {
     std::string_view nearest;
     size_t best = 3;
-    for (std::string_view command : kCommands) {
+    std::vector<std::string_view> words;
+    for (const Command& command : kCommands) words.push_back(command.name);
+    words.push_back("help");
+    for (std::string_view command : words) {
         const size_t distance = EditDistance(word, command);
         if (distance < best) {
             best = distance;
@@ -124,7 +254,7 @@ std::string UnknownCommand(const std::string& word) {
     }
     std::string text = "unknown command '" + word + "'";
     if (!nearest.empty()) text += " (did you mean " + std::string(nearest) + "?)";
-    return text + "; the commands are info, raw, topnm, formats, frompnm, copy and help";
+    return text + "; the commands are " + CommandWords("and");
 }
 
 // The index of the command word in args (after the options before it), or
@@ -137,20 +267,6 @@ size_t CommandIndex(const std::vector<std::string>& args) {
             ++i;
     }
     return args.size();
-}
-
-// A check of a whole number from 0 to top, in words when it fails.
-CLI::Validator WholeNumber(uint32_t top) {
-    return CLI::Validator(
-        [top](std::string& text) -> std::string {
-            const std::string words =
-                "must be a whole number from 0 to " + std::to_string(top) + ", not '" + text + "'";
-            if (text.empty() || text.size() > 10 ||
-                text.find_first_not_of("0123456789") != std::string::npos)
-                return words;
-            return std::stoull(text) <= top ? "" : words;
-        },
-        "0 to " + std::to_string(top));
 }
 
 // Sets the run-length pixel limit from --max-pixels (given, when not
@@ -224,40 +340,9 @@ int wmain(int argc, wchar_t** wargv) {
     app.add_option("--base", base,
                    "a URL (or other name) that the documents read are relative to, e.g. "
                    "http://host/folder/");
-    bool json = false;
-    std::vector<std::string> infoNames;
-    CLI::App* info = app.add_subcommand("info", "describe each NAME's page");
-    info->add_flag("--json", json, "one JSON object per NAME, one per line");
-    info->add_option("NAME", infoNames, "documents")->required();
-    OutputCommand raw;
-    AddOutputCommand(app, raw, "raw", "write each page's bytes as the driver delivers them");
-    OutputCommand topnm;
-    AddOutputCommand(app, topnm, "topnm",
-                     "convert each page to a binary PNM: P4 for black and white, P5 for grey, "
-                     "else P6 (as bmptopnm writes)");
-    bool ppmOnly = false;
-    topnm.app->add_flag("--ppm", ppmOnly, "always P6; --outdir names the outputs NAME.ppm, not NAME.pnm");
-    bool presets = false;
-    CLI::App* formats = app.add_subcommand("formats", "list the driver's format catalogue");
-    formats->add_flag("--presets", presets, "also the preset tags of each entry");
-    OutputCommand frompnm;
-    AddOutputCommand(app, frompnm, "frompnm",
-                     "write each PNM or PAM picture (P1 to P7, maxval up to 65535) as a BMP file");
-    FromPnmOptions fromPnm;
-    frompnm.app->add_option("--subformat", fromPnm.subFormat,
-                            "a sub-format that formats lists (default: the smallest that holds "
-                            "the picture exactly)");
-    frompnm.app->add_option("--compression", fromPnm.compression, "None or RLE, as formats lists (any case)")
-        ->capture_default_str();
-    frompnm.app->add_option("--dpi", fromPnm.dpi, "resolution in dots per inch (0: none)")
-        ->check(WholeNumber(65535))
-        ->capture_default_str();
-    frompnm.app->add_flag("--dither", fromPnm.dither,
-                          "Floyd-Steinberg error diffusion where the sub-format does not hold the "
-                          "picture's colours or greys");
-    frompnm.app->add_flag("--verbose", fromPnm.verbose, "say which sub-format each picture takes");
-    OutputCommand copy;
-    AddOutputCommand(app, copy, "copy", "write each BMP document the driver reads as a new file");
+    Settings settings;
+    std::vector<CLI::App*> commands;
+    for (const Command& command : kCommands) commands.push_back(AddCommand(app, command, settings));
     if (!helpFor.empty()) {
         CLI::App* about = helpFor == "help" ? &app : app.get_subcommand(helpFor);
         std::fputs(about->help(helpFor == "help" ? "" : "bmptool").c_str(), stdout);
@@ -268,8 +353,7 @@ int wmain(int argc, wchar_t** wargv) {
             std::none_of(utf8.begin() + 1, utf8.end(), [](const std::string& arg) {
                 return arg == "--help" || arg == "-h" || arg == "--version";
             })) {
-            Complain("give a command: info, raw, topnm, formats, frompnm or copy ('bmptool help' "
-                     "says more)");
+            Complain("give a command: " + CommandWords("or") + " ('bmptool help' says more)");
             return 2;
         }
         app.parse(argc, argv.data());
@@ -293,16 +377,13 @@ int wmain(int argc, wchar_t** wargv) {
     }
     SetDocumentBase(ToUtf16(base));
     SetJobCount(jobCount);
+    size_t chosen = 0;
+    while (!commands[chosen]->parsed()) ++chosen;
+    const Command& command = kCommands[chosen];
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;
-    std::string outdir;
-    if (info->parsed()) inputs = infoNames;
-    for (const OutputCommand* command : {&raw, &topnm, &frompnm, &copy}) {
-        if (!command->app->parsed()) continue;
-        NamesOf(*command, inputs, outputs);
-        outdir = command->outdir;
-    }
-    const std::string misuse = StandardNameMisuse(inputs, outputs, outdir);
+    NamesOf(command, settings, inputs, outputs);
+    const std::string misuse = StandardNameMisuse(inputs, outputs, settings.outdir);
     if (!misuse.empty()) {
         Complain(misuse);
         return 2;
@@ -310,18 +391,11 @@ int wmain(int argc, wchar_t** wargv) {
     SetProgressNames(inputs);
 
     OutputJobs jobs;
-    std::string usage;
-    if (raw.app->parsed())
-        usage = Jobs(raw, "raw", jobs);
-    else if (topnm.app->parsed())
-        usage = Jobs(topnm, ppmOnly ? "ppm" : "pnm", jobs);
-    else if (frompnm.app->parsed())
-        usage = Jobs(frompnm, "bmp", jobs, {".pnm", ".ppm", ".pgm", ".pbm", ".pam"});
-    else if (copy.app->parsed())
-        usage = Jobs(copy, "bmp", jobs);
-    if (!usage.empty()) {
-        Complain(usage);
-        return 2;
+    if (command.names == Names::Outputs) {
+        if (const std::string usage = Jobs(command, settings, jobs); !usage.empty()) {
+            Complain(usage);
+            return 2;
+        }
     }
     InstallInterruptHandler();
 
@@ -334,18 +408,6 @@ int wmain(int argc, wchar_t** wargv) {
     }
     const LoadedDriver& driver = *loaded;
     PrepareDocumentTable(driver);
-    int status;
-    if (info->parsed())
-        status = RunInfo(driver, infoNames, json);
-    else if (raw.app->parsed())
-        status = RunRaw(driver, jobs);
-    else if (topnm.app->parsed())
-        status = RunToPnm(driver, jobs, ppmOnly);
-    else if (formats->parsed())
-        status = RunFormats(driver, presets);
-    else if (frompnm.app->parsed())
-        status = RunFromPnm(driver, jobs, fromPnm);
-    else
-        status = RunCopy(driver, jobs);
-    return status;
+    const int status = command.run(driver, settings, jobs);
+    return FinalExitStatus(status);
 }

@@ -2,11 +2,13 @@
 """bmptool --jobs: the documents of one call on several threads give the
 outputs, messages and exit status of one thread, byte for byte and in the
 order of the arguments, for every command that writes outputs, over the
-whole corpus (refusals, notes and pictures mixed).
+whole corpus (refusals, notes and pictures mixed), but for the free space
+that a refusal names.
 
 Usage: jobs.py BMPTOOL_EXE CORPUS_DIR
 """
 import os
+import re
 import sys
 import tempfile
 
@@ -47,6 +49,10 @@ def main():
                 status, stdout, err = bmptool_run.run(
                     exe, ["--jobs", jobs, *command, "--outdir", bmptool_run.windows_path(out),
                           *names], corpus)
+                # The free space a refusal names is the disk's at that moment,
+                # and its folder the call's own.
+                err = re.sub(r"the disk of .*? has \d+ bytes( \([^)]*\))? free",
+                             "the disk of OUT has N bytes free", err)
                 results.append((status, stdout, err, outputs(out)))
             one = results[0]
             if not one[3]:

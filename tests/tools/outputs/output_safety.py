@@ -3,7 +3,7 @@
 complete, so a full disk or Ctrl-C leaves every target as it was and no
 temporary behind; copy a a keeps a; a file whose name differs from an output
 only in letter case is never replaced; --outdir refuses two inputs with one
-output name and creates the folders it needs.
+output name and creates the folders it needs; a device is written in place.
 
 Usage: output_safety.py BMPTOOL_EXE CORPUS_DIR
 
@@ -83,6 +83,11 @@ def check_full_disk(exe, corpus, scratch, failures):
         ("frompnm_over_old_file", ["frompnm", "--subformat", "24 bit Color", "big.ppm", "old.bmp"],
          "old.bmp", OLD),
         ("copy_in_place", ["copy", "big.bmp", "big.bmp"], "big.bmp", bmp_24bit(200, 200)),
+        # The driver's memory blocks are "mem:" with case kept: MEM: names
+        # a local file, written through a temporary like any other.
+        ("topnm_over_old_capital_mem_name", ["topnm", "big.bmp", "MEM:out.pnm"], "MEM:out.pnm",
+         OLD),
+        ("copy_over_old_capital_mem_name", ["copy", "big.bmp", "MEM:out.bmp"], "MEM:out.bmp", OLD),
     ]
     for case, args, target, before in cases:
         path = os.path.join(folder, target)
@@ -183,6 +188,22 @@ def check_names(exe, corpus, scratch, failures):
         failures.append(f"outdir_missing_parents: exit status {status} ({err.strip()})")
 
 
+def check_devices(exe, corpus, scratch, failures):
+    """A device is written in place: no temporary can be moved over it, and no
+    file of its name appears."""
+    folder = os.path.join(scratch, "devices")
+    os.mkdir(folder)
+    shutil.copy(os.path.join(corpus, SMALL), os.path.join(folder, "pic.bmp"))
+    for case, args in [("raw_to_nul", ["raw", "pic.bmp", "NUL"]),
+                       ("topnm_to_nul_with_extension", ["topnm", "pic.bmp", "nul.pnm"]),
+                       ("copy_to_nul", ["copy", "pic.bmp", "nul"])]:
+        status, err = run(exe, args, folder)
+        if status != 0:
+            failures.append(f"{case}: exit status {status}, expected 0 ({err.strip()})")
+        if sorted(os.listdir(folder)) != ["pic.bmp"]:
+            failures.append(f"{case}: files beside it are now {sorted(os.listdir(folder))}")
+
+
 def main():
     exe, corpus = sys.argv[1], sys.argv[2]
     failures = []
@@ -190,6 +211,7 @@ def main():
         check_full_disk(exe, corpus, scratch, failures)
         check_interruption(exe, scratch, failures)
         check_names(exe, corpus, scratch, failures)
+        check_devices(exe, corpus, scratch, failures)
     print("\n".join(failures or ["every output kept what it replaced"]))
     return 1 if failures else 0
 

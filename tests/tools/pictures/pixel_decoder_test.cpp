@@ -1,4 +1,4 @@
-// bmptool's PPM decoder on small hand-made pages: the run-length rules at the
+// bmptool's pixel decoder and the PNM topnm writes, on small hand-made pages: the run-length rules at the
 // picture's edges and at the end of the data, lookups past the ColorMap run,
 // row order, and the pages it refuses; the PNM kind a page's colours choose
 // and its rows in P4 and P5. The corpus comparison covers whole
@@ -7,6 +7,7 @@
 
 #include "kelbmp_tags.h"
 #include "tools/bmptool/pictures/pixel_decoder.h"
+#include "tools/bmptool/pictures/pnm_writer.h"
 
 namespace {
 
@@ -204,10 +205,9 @@ TEST_P(PnmKinds, SmallestKindAndItsRow) {
     RowDecoder decoder;
     ASSERT_EQ(MakeRowDecoder(c.layout, decoder), "");
     ASSERT_EQ(SmallestPnmKind(c.layout, decoder), c.kind);
-    decoder.output = c.kind;
-    ASSERT_EQ(PnmRowBytes(decoder), c.out.size());
+    ASSERT_EQ(PnmRowBytes(c.kind, decoder.width), c.out.size());
     std::vector<uint8_t> out(c.out.size(), 0xAA);
-    DecodePnmRow(decoder, c.row.data(), out.data());
+    DecodePnmRow(decoder, c.kind, c.row.data(), out.data());
     EXPECT_EQ(out, c.out);
 }
 

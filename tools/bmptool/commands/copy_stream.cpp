@@ -7,15 +7,17 @@
 #include <algorithm>
 #include <vector>
 
+#include "tools/bmptool/documents/document_io_table.h"
 #include "tools/bmptool/documents/failure_cause.h"
 #include "tools/bmptool/pictures/page_copy.h"
 #include "tools/bmptool/documents/page_reader.h"
+#include "tools/bmptool/documents/page_writer.h"
 #include "tools/bmptool/refusal.h"
 #include "tools/bmptool/pictures/pixel_limit.h"
 #include "tools/bmptool/pictures/run_length.h"
 #include "tools/bmptool/outputs/free_space.h"
 #include "tools/bmptool/outputs/spool_file.h"
-#include "tools/bmptool/outputs/standard_documents.h"
+#include "tools/bmptool/outputs/standard_input.h"
 #include "tools/hostkit/row_stride.h"
 #include "tools/hostkit/status_text.h"
 
@@ -23,7 +25,7 @@ namespace {
 
 constexpr uint32_t kRowsPerCall = 4;
 constexpr uint32_t kRunLengthCall = 4096;
-// The widest row held at once, as for topnm (ppm_stream.cpp): a wider one
+// The widest row held at once, as for topnm (pictures/pnm_stream.cpp): a wider one
 // is refused rather than allocated on a header's word.
 constexpr uint64_t kWidestRow = uint64_t{64} << 20;
 
@@ -123,9 +125,9 @@ bool SpoolRunLengthRows(RowPassage& p, const std::vector<uint8_t>& runs) {
 
 // "" or the refusal of a copy whose sizes known before writing do not fit
 // their disks: the BMP of uncompressed rows (headers, colour table and
-// rows) in path's folder, and the row spool of a top-down page in the
+// rows) where output goes, and the row spool of a top-down page in the
 // temporary folder.
-std::string SpaceRefusal(const std::string& path, const PageToWrite& page, const RowPassage& p) {
+std::string SpaceRefusal(const Output& output, const PageToWrite& page, const RowPassage& p) {
     const bool runLength = p.layout.compression == KEL_COMPRESSION_RLE;
     const uint64_t rows = p.layout.height;
     if (p.layout.orientation == KEL_ORIENTATION_TOP_DOWN) {
@@ -135,14 +137,14 @@ std::string SpaceRefusal(const std::string& path, const PageToWrite& page, const
             return refusal;
     }
     if (runLength) return "";
-    return CheckFreeSpace(path, true, BmpFileBytes(page, p.outStride * rows));
+    return CheckFreeSpace(output, true, BmpFileBytes(page, p.outStride * rows));
 }
 
 }  // namespace
 
-std::string CopyDocument(const LoadedDriver& driver, const std::string& name,
-                         const std::string& path, const std::string& written) {
-    const std::wstring document = OutputDocument(written);
+std::string CopyDocument(const LoadedDriver& driver, const std::string& name, Output& output) {
+    const std::string& path = output.target;
+    const std::wstring document = OutputDocument(output);
     if (document.empty()) return path + ": no spool file for standard output could be made";
     PageLayout layout;
     PageCopy header;
@@ -176,7 +178,7 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name,
             return false;
         }
         header.refusal = PixelLimitRefusal(layout);
-        if (header.refusal.empty()) header.refusal = SpaceRefusal(path, header.page, passage);
+        if (header.refusal.empty()) header.refusal = SpaceRefusal(output, header.page, passage);
         if (!header.refusal.empty()) return false;
         scan = RunLengthScan{layout.bitsPerSample, layout.height};
         if (topDown) {
@@ -226,16 +228,12 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name,
         }
         if (good) good = FlushBatch(passage);
         const PageWriting writing = EndPageWrite(driver, w, !good);
+        if (writing.created) DocumentMade(output, DocumentTable());
         if (reading.status == 0 && refusal.empty() && writing.failedStep == kTooLongStep)
             refusal = "cannot copy: its copy would be " + std::string(kTooLongStep);
         else if (reading.status == 0 && refusal.empty() && writing.status != 0)
             refusal = DriverWriteRefusal(path, writing.failedStep, writing.status, driver.module);
     }
-    // Standard output gets the copy only when it is complete.
-    PageWriting copied;
-    const bool complete = begun && reading.status == 0 && refusal.empty();
-    if (!FinishOutputDocument(written, document, complete, copied))
-        refusal = DriverWriteRefusal(path, copied.failedStep, copied.status, driver.module);
     CloseRowSpool(spool);
     if (reading.status != 0) return ReadingRefusal(driver, name, reading);
     return refusal;

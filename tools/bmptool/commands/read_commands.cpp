@@ -1,7 +1,7 @@
 // The info, raw and topnm commands: one document after another, a refusal
 // reported and counted without stopping the rest. Pages stream from the
 // driver to their outputs: info keeps no byte, raw and topnm hold one read
-// chunk and, for topnm, one window of rows (ppm_stream.h); a run-length
+// chunk and, for topnm, one window of rows (pictures/pnm_stream.h); a run-length
 // page's data is gathered (it is at most the file's size) and its pixels
 // then go through the same window.
 #include "tools/bmptool/commands/read_commands.h"
@@ -15,7 +15,7 @@
 #include "tools/bmptool/documents/failure_cause.h"
 #include "tools/bmptool/outputs/free_space.h"
 #include "tools/bmptool/outputs/output_file.h"
-#include "tools/bmptool/outputs/output_guard.h"
+#include "tools/bmptool/commands/output_job.h"
 #include "tools/bmptool/pictures/page_layout.h"
 #include "tools/bmptool/commands/page_report.h"
 #include "tools/bmptool/pictures/pixel_decoder.h"
@@ -24,7 +24,7 @@
 #include "tools/bmptool/pictures/pnm_stream.h"
 #include "tools/bmptool/progress.h"
 #include "tools/bmptool/refusal.h"
-#include "tools/bmptool/outputs/standard_documents.h"
+#include "tools/bmptool/outputs/standard_input.h"
 #include "tools/hostkit/status_text.h"
 
 namespace {
@@ -56,15 +56,15 @@ bool Noted(DWORD& systemError, Call&& call) {
     return done;
 }
 
-// The raw bytes of name into written.
-std::string RawTo(const LoadedDriver& driver, const std::string& name, const std::string& path,
-                  const std::string& written) {
+// The raw bytes of name into output.
+std::string RawTo(const LoadedDriver& driver, const std::string& name, Output& output) {
+    const std::string& path = output.target;
     OutputFile out;
     bool opened = false;
     DWORD systemError = 0;
     PageSink sink;
     sink.begin = [&](const std::vector<TagEntry>&) {
-        return opened = Noted(systemError, [&]() { return OpenOutput(written, false, out); });
+        return opened = Noted(systemError, [&]() { return OpenOutput(output, false, out); });
     };
     sink.take = [&](const uint8_t* bytes, uint32_t count) {
         return Noted(systemError, [&]() { return AppendOutput(out, bytes, count); });
@@ -75,15 +75,16 @@ std::string RawTo(const LoadedDriver& driver, const std::string& name, const std
     });
 }
 
-// The PNM of name into written (smallest: of the smallest kind, else P6):
+// The PNM of name into output (smallest: of the smallest kind, else P6):
 // rows streamed, or a run-length page's data gathered and then walked.
-std::string PpmTo(const LoadedDriver& driver, const std::string& name, const std::string& path,
-                  const std::string& written, bool smallest) {
+std::string PnmTo(const LoadedDriver& driver, const std::string& name, Output& output,
+                  bool smallest) {
+    const std::string& path = output.target;
     OutputFile out;
     bool opened = false;
     DWORD systemError = 0;
     PageLayout layout;
-    PpmStream stream;
+    PnmStream stream;
     std::vector<uint8_t> runs;
     bool runLength = false;
     RunLengthScan scan;
@@ -97,20 +98,20 @@ std::string PpmTo(const LoadedDriver& driver, const std::string& name, const std
         refusal = MakeRowDecoder(layout, decoder);
         if (refusal.empty()) refusal = PixelLimitRefusal(layout);
         if (refusal.empty())
-            refusal = CheckFreeSpace(path, bottomUp, PnmFileBytes(layout, smallest));
+            refusal = CheckFreeSpace(output, bottomUp, PnmFileBytes(layout, smallest));
         if (!refusal.empty()) return false;
         scan = RunLengthScan{layout.bitsPerSample, layout.height};
-        opened = Noted(systemError, [&]() { return OpenOutput(written, bottomUp, out); });
+        opened = Noted(systemError, [&]() { return OpenOutput(output, bottomUp, out); });
         if (opened && !runLength)
             Noted(systemError, [&]() {
-                refusal = BeginPpmStream(layout, smallest, out, stream);
+                refusal = BeginPnmStream(layout, smallest, out, stream);
                 return !out.failed;
             });
         return opened && refusal.empty();
     };
     sink.take = [&](const uint8_t* bytes, uint32_t count) {
         if (!runLength)
-            return Noted(systemError, [&]() { return TakePpmBytes(stream, bytes, count); });
+            return Noted(systemError, [&]() { return TakePnmBytes(stream, bytes, count); });
         runs.insert(runs.end(), bytes, bytes + count);
         ScanRunLength(scan, bytes, count);
         return true;
@@ -128,7 +129,7 @@ std::string PpmTo(const LoadedDriver& driver, const std::string& name, const std
             return OutputRefusal(path, systemError);
         }
         Noted(systemError, [&]() {
-            refusal = runLength ? RunLengthPpm(layout, smallest, runs, out) : FinishPpmStream(stream);
+            refusal = runLength ? RunLengthPnm(layout, smallest, runs, out) : FinishPnmStream(stream);
             return !out.failed;
         });
         const bool closed = Noted(systemError, [&]() { return CloseOutput(out); });
@@ -180,9 +181,8 @@ int RunInfo(const LoadedDriver& driver, const std::vector<std::string>& names, b
 int RunRaw(const LoadedDriver& driver, const OutputJobs& jobs) {
     const bool ok = RunBatch(jobs.size(), [&](size_t i) {
         const auto& [name, path] = jobs[i];
-        return WriteGuarded(name, path, [&](const std::string& written) {
-            return RawTo(driver, name, path, written);
-        });
+        return WriteOutput(name, path,
+                           [&](Output& output) { return RawTo(driver, name, output); });
     });
     return Interrupted() ? kInterruptedExit : ok ? 0 : 1;
 }
@@ -190,8 +190,8 @@ int RunRaw(const LoadedDriver& driver, const OutputJobs& jobs) {
 int RunToPnm(const LoadedDriver& driver, const OutputJobs& jobs, bool colourOnly) {
     const bool ok = RunBatch(jobs.size(), [&](size_t i) {
         const auto& [name, path] = jobs[i];
-        return WriteGuarded(name, path, [&](const std::string& written) {
-            return PpmTo(driver, name, path, written, !colourOnly);
+        return WriteOutput(name, path, [&](Output& output) {
+            return PnmTo(driver, name, output, !colourOnly);
         });
     });
     return Interrupted() ? kInterruptedExit : ok ? 0 : 1;

@@ -22,5 +22,5 @@ int RunInfo(const LoadedDriver& driver, const std::vector<std::string>& names, b
 int RunRaw(const LoadedDriver& driver, const OutputJobs& jobs);
 
 // Writes each page as a binary PNM to its output file: P4, P5 or P6 as
-// SmallestPnmKind (ppm_decoder.h) chooses, or with colourOnly always P6.
+// SmallestPnmKind (pictures/pnm_writer.h) chooses, or with colourOnly always P6.
 int RunToPnm(const LoadedDriver& driver, const OutputJobs& jobs, bool colourOnly);

@@ -9,15 +9,18 @@
 #include "tools/bmptool/commands/copy_stream.h"
 #include "tools/bmptool/documents/failure_cause.h"
 #include "tools/bmptool/documents/catalogue_entries.h"
+#include "tools/bmptool/commands/output_job.h"
 #include "tools/bmptool/outputs/free_space.h"
-#include "tools/bmptool/outputs/output_guard.h"
 #include "tools/bmptool/pictures/page_copy.h"
 #include "tools/bmptool/pictures/page_layout.h"
 #include "tools/bmptool/pictures/picture_encoder.h"
 #include "tools/bmptool/pictures/pnm_file.h"
 #include "tools/bmptool/pictures/pnm_reader.h"
+#include "tools/bmptool/progress.h"
 #include "tools/bmptool/refusal.h"
-#include "tools/bmptool/outputs/standard_documents.h"
+#include "tools/bmptool/documents/document_io_table.h"
+#include "tools/bmptool/documents/page_writer.h"
+#include "tools/bmptool/outputs/standard_input.h"
 #include "tools/hostkit/row_stride.h"
 #include "tools/hostkit/status_text.h"
 
@@ -25,10 +28,7 @@ namespace {
 
 constexpr size_t kRowsPerChunk = 4;
 
-void Print(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
+void Print(const std::string& text) { WriteMessage(stdout, text); }
 
 bool ReadCatalogueOrRefuse(const LoadedDriver& driver, Catalogue& catalogue) {
     catalogue = ReadCatalogue(driver);
@@ -122,10 +122,9 @@ constexpr size_t kChunkBytes = 1 << 20;
 
 // The page's rows, bottom row first as the writer takes them, encoded and
 // handed over a few at a time; "" or the reason it was not written.
-std::string StreamPage(const LoadedDriver& driver, const std::string& path,
-                       const std::string& written, const PageToWrite& page, PnmRows& rows,
-                       RowEncoder& encoder) {
-    const std::wstring document = OutputDocument(written);
+std::string StreamPage(const LoadedDriver& driver, Output& output, const PageToWrite& page,
+                       PnmRows& rows, RowEncoder& encoder) {
+    const std::wstring document = OutputDocument(output);
     if (document.empty()) return "cannot make a spool file for standard output";
     PageWrite w;
     std::vector<uint8_t> chunk;
@@ -153,11 +152,11 @@ std::string StreamPage(const LoadedDriver& driver, const std::string& path,
             flush();
         }
     }
-    PageWriting writing = EndPageWrite(driver, w, !readAll);
-    FinishOutputDocument(written, document, writing.status == 0, writing);
+    const PageWriting writing = EndPageWrite(driver, w, !readAll);
+    if (writing.created) DocumentMade(output, DocumentTable());
     if (!readAll && !writeFailed) return "cannot read the file again: it changed while converted";
     if (writing.status == 0) return "";
-    return DriverWriteRefusal(path, writing.failedStep, writing.status, driver.module);
+    return DriverWriteRefusal(output.target, writing.failedStep, writing.status, driver.module);
 }
 
 // Writes the opened PNM picture as the BMP file path, with the entry given
@@ -213,16 +212,12 @@ bool ConvertRows(const LoadedDriver& driver, const std::string& name, const std:
     page.compression = chosen->compression;
     page.xResolution[0] = page.yResolution[0] = options.dpi;
     page.xResolution[1] = page.yResolution[1] = 1;
-    if (!format.runLength) {
-        if (std::string refusal =
-                CheckFreeSpace(path, true, BmpFileBytes(page, stride * header.height));
-            !refusal.empty()) {
-            Refuse(name, "cannot convert: " + refusal);
-            return false;
-        }
-    }
-    return WriteGuarded(name, path, [&](const std::string& written) {
-        return StreamPage(driver, path, written, page, rows, encoder);
+    // The size of uncompressed data is known before writing.
+    const uint64_t bytes = format.runLength ? 0 : BmpFileBytes(page, stride * header.height);
+    return WriteOutput(name, path, [&](Output& output) {
+        if (std::string refusal = CheckFreeSpace(output, true, bytes); !refusal.empty())
+            return "cannot convert: " + refusal;
+        return StreamPage(driver, output, page, rows, encoder);
     });
 }
 
@@ -323,9 +318,8 @@ int RunFromPnm(const LoadedDriver& driver, const OutputJobs& jobs, const FromPnm
 int RunCopy(const LoadedDriver& driver, const OutputJobs& jobs) {
     const bool ok = RunBatch(jobs.size(), [&](size_t i) {
         const auto& [name, path] = jobs[i];
-        return WriteGuarded(name, path, [&](const std::string& written) {
-            return CopyDocument(driver, name, path, written);
-        });
+        return WriteOutput(name, path,
+                           [&](Output& output) { return CopyDocument(driver, name, output); });
     });
     return Interrupted() ? kInterruptedExit : ok ? 0 : 1;
 }

@@ -16,3 +16,5 @@ void PrepareDocumentTable(const LoadedDriver& driver) {
 int32_t UseDocumentTable(const LoadedDriver& driver, DriverInstance* instance) {
     return driver.SetIOFnsW()(instance, &documentTable);
 }
+
+const KelIOFns& DocumentTable() { return documentTable; }

@@ -10,3 +10,7 @@ void PrepareDocumentTable(const LoadedDriver& driver);
 
 // Hands instance the table; 0 or the driver's status.
 int32_t UseDocumentTable(const LoadedDriver& driver, DriverInstance* instance);
+
+// The table UseDocumentTable hands out, for what is done with a document
+// after its instance is gone (removing one that was not finished).
+const KelIOFns& DocumentTable();

@@ -4,7 +4,7 @@
 #include "tools/bmptool/documents/failure_cause.h"
 
 #include "kelbmp_status.h"
-#include "tools/bmptool/outputs/standard_names.h"
+#include "tools/hostkit/document_names.h"
 #include "tools/hostkit/status_text.h"
 #include "tools/hostkit/text_conversion.h"
 
@@ -14,18 +14,10 @@ namespace {
 // largest piece bmptool writes at once is 1 MiB.
 constexpr uint64_t kFullDisk = uint64_t{1} << 20;
 
-bool StartsWithNoCase(const std::string& text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           SameAsciiText(std::string_view(text).substr(0, prefix.size()), prefix);
-}
-
 // A name the driver opens as a file of this machine: not standard input, a
-// "mem:" block or a URL, and not combined with a --base.
+// "mem:" block, a URL or a device, and not combined with a --base.
 bool IsLocalName(const std::string& name) {
-    if (IsStandardInput(name) || HasDocumentBase()) return false;
-    for (std::string_view prefix : {"mem:", "http:", "https:", "ftp:"})
-        if (StartsWithNoCase(name, prefix)) return false;
-    return true;
+    return !HasDocumentBase() && IsLocalKind(ClassifyName(name));
 }
 
 // The name's folder ("" for a bare name in the current folder).
@@ -76,13 +68,14 @@ std::string StatusTag(int32_t status) { return StatusName(status) + " " + std::t
 
 std::string DocumentCause(const std::string& name, const std::string& step, int32_t status) {
     if (!IsLocalName(name) || (step != "KelBmpDocOpen" && step != "KelBmpNew2")) return "";
-    const std::wstring wide = ToUtf16(name);
+    const std::string path(LocalPath(name));
+    const std::wstring wide = ToUtf16(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND) return "no such file";
         if (error == ERROR_PATH_NOT_FOUND) {
-            const std::string folder = FolderOf(name);
+            const std::string folder = FolderOf(path);
             return folder.empty() ? "no such file" : "no such file; its folder " + folder + " does not exist";
         }
         return "not readable: " + SystemErrorText(error);
@@ -116,8 +109,7 @@ std::string ReadingRefusal(const LoadedDriver& driver, const std::string& name,
 }
 
 std::string OutputCause(const std::string& path, DWORD systemError) {
-    const bool local = !IsStandardOutput(path) && !StartsWithNoCase(path, "mem:");
-    if (local) {
+    if (ClassifyName(path) == NameKind::Local) {
         const std::string folder = FolderOf(path);
         if (!folder.empty()) {
             const DWORD attributes = GetFileAttributesW(ToUtf16(folder).c_str());

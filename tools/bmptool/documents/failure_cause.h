@@ -1,8 +1,8 @@
 // Why a document could not be read or an output written, in words a user
 // acts on ("no such file", "its folder out/new does not exist"), beside the
 // driver's status. The file system is asked only after the driver refused a
-// name, and only about local names: a URL, a "mem:" block or standard input
-// has no file to look at.
+// name, and only about local names (tools/hostkit/document_names.h): a URL,
+// a "mem:" block, a device or standard input has no file to look at.
 #pragma once
 
 #include <windows.h>
@@ -33,8 +33,9 @@ std::string ReadingCause(const LoadedDriver& driver, const std::string& name,
 // Why the output path cannot be written: "its folder DIR does not exist",
 // "DIR is not a folder", "it is a directory", with no systemError "the disk
 // is full (N bytes free)" when less than 1 MiB is left, else the system's
-// words for systemError (0: none known, then ""). Standard output and "mem:" names
-// have no folder and give the system's words alone.
+// words for systemError (0: none known, then ""). Names that are no local
+// file (standard output, "mem:" blocks, devices) have no folder and give the
+// system's words alone.
 std::string OutputCause(const std::string& path, DWORD systemError);
 
 // "cannot write PATH: CAUSE", the cause OutputCause's, or "a write failed"

@@ -6,7 +6,7 @@
 
 #include "host/keltiffn/keltiffn.h"
 #include "tools/bmptool/documents/document_io_table.h"
-#include "tools/bmptool/outputs/output_guard.h"
+#include "tools/bmptool/interruption.h"
 #include "tools/hostkit/option_list.h"
 
 namespace {
@@ -50,21 +50,11 @@ bool Fail(PageWrite& w, std::string step, int32_t status) {
     return false;
 }
 
-// Removes the document name that was created but not finished, through the
-// instance's own I/O table (bmptool's buffered one over the driver's wide one):
-// the name is the table's to resolve, and need not be a local file.
-void RemoveUnfinished(const LoadedDriver& driver, DriverInstance* instance,
-                      const std::wstring& name) {
-    KelIOFns table{};
-    if (driver.GetIOFnsW()(instance, &table) == 0 && table.remove) table.remove(name.c_str(), 0);
-}
-
 }  // namespace
 
 bool BeginPageWrite(const LoadedDriver& driver, const std::wstring& name, const PageToWrite& page,
                     PageWrite& w) {
     w = PageWrite{};
-    w.name = name;
     // The file header, an info header and the colour table; an
     // uncompressed page's rows are known now, each padded to 4 bytes.
     w.fileBytes = 14 + 40 + uint64_t{4} * (page.colorMap.size() / 3);
@@ -82,7 +72,7 @@ bool BeginPageWrite(const LoadedDriver& driver, const std::wstring& name, const 
     if (int32_t status = UseDocumentTable(driver, w.instance))
         return Fail(w, "KelBmpSetIOFnsW", status);
     if (int32_t status = driver.DocOpen()(w.instance)) return Fail(w, "KelBmpDocOpen", status);
-    w.docOpen = true;
+    w.docOpen = w.writing.created = true;
     if (int32_t status = driver.PageOpen()(w.instance, &w.record, 0, KELBMP_PAGE_WRITE)) {
         w.record = nullptr;
         return Fail(w, "KelBmpPageOpen", status);
@@ -111,32 +101,11 @@ PageWriting EndPageWrite(const LoadedDriver& driver, PageWrite& w, bool abandon)
         const int32_t closed = driver.PageClose()(w.record);
         if (closed != 0 && w.writing.status == 0) Fail(w, "KelBmpPageClose", closed);
     }
-    if (w.docOpen) {
-        driver.DocClose()(w.instance);
-        if (w.writing.status != 0) RemoveUnfinished(driver, w.instance, w.name);
-    }
+    if (w.docOpen) driver.DocClose()(w.instance);
     if (w.instance) driver.Free()(w.instance);
     if (w.options) KeltListFree(w.options);
     const PageWriting outcome = w.writing;
     w = PageWrite{};
     w.writing = outcome;
     return outcome;
-}
-
-PageWriting WritePage(const LoadedDriver& driver, const std::wstring& name,
-                      const PageToWrite& page) {
-    PageWrite w;
-    if (BeginPageWrite(driver, name, page, w)) {
-        std::vector<size_t> ends = page.chunkEnds;
-        if (ends.empty() || ends.back() != page.data.size()) ends.push_back(page.data.size());
-        size_t start = 0;
-        for (size_t end : ends) {
-            if (end < start || end > page.data.size()) continue;
-            if (!WritePageBytes(driver, w, page.data.data() + start,
-                                static_cast<uint32_t>(end - start)))
-                break;
-            start = end;
-        }
-    }
-    return EndPageWrite(driver, w, false);
 }

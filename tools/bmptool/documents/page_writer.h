@@ -13,30 +13,27 @@
 struct PageWriting {
     int32_t status = 0;      // 0, or the status of the operation that failed
     std::string failedStep;  // that operation's name, e.g. "KelBmpPageWrite"
+    bool created = false;    // the driver created the document (through
+                             // DocumentTable(), document_io_table.h)
 };
 
-// Creates the document name (replacing a file of that name), opens its page
-// for writing, sets ImageWidth, ImageLength, BitsPerSample, SamplesPerPixel,
-// PhotometricInterpretation, Compression, XResolution, YResolution and, when
-// the page has one, ColorMap, hands the data over chunk by chunk, and closes
-// page and document. status is 0 when the page was closed; else the failing
-// step's status: what KelBmpNew2, KelBmpDocOpen, KelBmpPageOpen or
-// KelBmpPageClose returned, the tag library's status for a value it refused
-// (ERR_INVALID_ARGUMENT when the page lacks the tag), the error
-// KelBmpPageWrite recorded, or ERR_NO_MEMORY when the option list could not
-// be built. A document that was created but not finished is removed again
-// through the instance's I/O table.
-PageWriting WritePage(const LoadedDriver& driver, const std::wstring& name, const PageToWrite& page);
-
-// A page being written piece by piece, for a host that hands the data over
-// as it comes (bmptool copy, streaming).
+// A page being written piece by piece, as the data comes: the document
+// created (replacing a file of that name), its page opened for writing,
+// ImageWidth, ImageLength, BitsPerSample, SamplesPerPixel,
+// PhotometricInterpretation, Compression, XResolution, YResolution and,
+// when the page has one, ColorMap set, the data handed over, page and
+// document closed. A failure's status is what KelBmpNew2, KelBmpDocOpen,
+// KelBmpPageOpen or KelBmpPageClose returned, the tag library's status for
+// a value it refused (ERR_INVALID_ARGUMENT when the page lacks the tag),
+// the error KelBmpPageWrite recorded, or ERR_NO_MEMORY when the option list
+// could not be built. A document that was created but not finished is the
+// caller's to remove (AbandonOutput, outputs/output.h).
 struct PageWrite {
-    PageWriting writing;  // the first failure, as WritePage reports it
+    PageWriting writing;  // the first failure
     KeltList options = nullptr;
     DriverInstance* instance = nullptr;
     PageRecord* record = nullptr;
     bool docOpen = false;
-    std::wstring name;
     uint64_t fileBytes = 0;  // the document's size so far: its headers and table, then the data
 };
 
@@ -46,7 +43,7 @@ struct PageWrite {
 inline constexpr char kTooLongStep[] =
     "a BMP of 2 GiB or more, which the driver would not read back";
 
-// WritePage's steps up to the data; false (w.writing says why) when one
+// The steps up to the data; false (w.writing says why) when one
 // failed. EndPageWrite must follow either way. An uncompressed page whose
 // file would reach 2 GiB fails here, with step kTooLongStep and
 // ERR_WRITE_FAILED, before anything is written; other pages fail so at the
@@ -58,7 +55,7 @@ bool BeginPageWrite(const LoadedDriver& driver, const std::wstring& name, const 
 // interruption.
 bool WritePageBytes(const LoadedDriver& driver, PageWrite& w, const uint8_t* bytes, uint32_t count);
 
-// Closes page and document, removing the document when anything failed or
-// abandon says the data is incomplete (reported as ERR_WRITE_FAILED at
-// KelBmpPageWrite); returns the outcome.
+// Closes page and document; returns the outcome, a failure when anything
+// failed or abandon says the data is incomplete (reported as
+// ERR_WRITE_FAILED at KelBmpPageWrite).
 PageWriting EndPageWrite(const LoadedDriver& driver, PageWrite& w, bool abandon);

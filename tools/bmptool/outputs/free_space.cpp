@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "tools/bmptool/outputs/standard_names.h"
+#include "tools/bmptool/outputs/output.h"
 #include "tools/hostkit/text_conversion.h"
 
 namespace {
@@ -45,11 +45,17 @@ std::string TemporaryFolder(std::wstring& folder) {
 
 }  // namespace
 
-std::string CheckFreeSpace(const std::string& path, bool spooled, uint64_t bytes) {
-    if (IsStandardOutput(path)) return spooled ? CheckTemporarySpace(bytes, "its output") : "";
-    const size_t slash = path.find_last_of("\\/");
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    return CheckFolder(ToUtf16(folder), folder.empty() ? "the current folder" : folder, bytes,
+std::string CheckFreeSpace(const Output& output, bool spooled, uint64_t bytes) {
+    switch (output.place) {
+        case OutputPlace::StandardOutput:
+            return spooled ? CheckTemporarySpace(bytes, "its output") : "";
+        case OutputPlace::InPlace:
+            return "";
+        case OutputPlace::Temporary:
+            break;
+    }
+    return CheckFolder(ToUtf16(output.folder),
+                       output.folder.empty() ? "the current folder" : output.folder, bytes,
                        "its output");
 }
 

@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <string>
 
+struct Output;
+
 // "" or the refusal "its output needs N bytes, and the disk of FOLDER has M
-// free", for bytes written to path (UTF-8), or with spooled to a file in the
-// temporary folder; standard output itself takes any size. When the disk
+// free", for bytes written to output: a local file in its target's folder,
+// standard output with spooled in the temporary folder (else it takes any
+// size), a name the driver resolves itself never refused. When the disk
 // cannot be asked, nothing is refused.
-std::string CheckFreeSpace(const std::string& path, bool spooled, uint64_t bytes);
+std::string CheckFreeSpace(const Output& output, bool spooled, uint64_t bytes);
 
 // The same for a file in the temporary folder (a row spool).
 std::string CheckTemporarySpace(uint64_t bytes, const char* what);

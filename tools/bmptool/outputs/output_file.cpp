@@ -1,16 +1,13 @@
-// Buffered output files and the spool that lets standard output take a
-// picture written at offsets. Every write checks for an interruption, so a
-// large output stops within one piece.
+// Buffered output files. Every write checks for an interruption, so a large
+// output stops within one piece.
 #include "tools/bmptool/outputs/output_file.h"
 
 #include <windows.h>
 
 #include <vector>
 
-#include "tools/bmptool/outputs/output_guard.h"
-#include "tools/bmptool/outputs/spool_file.h"
-#include "tools/bmptool/outputs/standard_names.h"
-#include "tools/hostkit/text_conversion.h"
+#include "tools/bmptool/interruption.h"
+#include "tools/bmptool/outputs/whole_file.h"
 
 namespace {
 
@@ -27,8 +24,9 @@ bool Failed(OutputFile& out) {
 // off: under Wine its fclose reports no failure of its last flush, so a
 // full disk would pass unseen.
 bool WriteThrough(OutputFile& out, const uint8_t* bytes, size_t count) {
-    if (out.failed || Interrupted() || std::fwrite(bytes, 1, count, out.file) != count)
-        return Failed(out);
+    if (out.failed || Interrupted()) return Failed(out);
+    if (out.file == stdout) return WriteStandardOutput({bytes, count}) || Failed(out);
+    if (std::fwrite(bytes, 1, count, out.file) != count) return Failed(out);
     return true;
 }
 
@@ -40,21 +38,17 @@ bool FlushBuffer(OutputFile& out) {
 
 }  // namespace
 
-bool OpenOutput(const std::string& path, bool positioned, OutputFile& out) {
+bool OpenOutput(Output& output, bool positioned, OutputFile& out) {
     out = OutputFile{};
-    out.toStandardOutput = IsStandardOutput(path);
     // Grown as a large output needs it: most outputs of a batch are small.
     out.buffer.reserve(kFirstBuffer);
-    if (out.toStandardOutput && !positioned) {
+    const std::wstring name = OutputFileName(output, positioned);
+    if (output.place == OutputPlace::StandardOutput && !positioned) {
         out.file = stdout;
         return true;
     }
-    if (out.toStandardOutput) {
-        out.spool = NewSpoolName();
-        if (out.spool.empty()) return false;
-    }
-    out.file = _wfopen(out.spool.empty() ? ToUtf16(path).c_str() : out.spool.c_str(),
-                       out.spool.empty() ? L"wb" : L"w+b");
+    if (name.empty()) return false;
+    out.file = _wfopen(name.c_str(), L"wb");
     if (!out.file) return false;
     std::setvbuf(out.file, nullptr, _IONBF, 0);
     return true;
@@ -76,12 +70,8 @@ bool AppendOutput(OutputFile& out, const uint8_t* bytes, size_t count) {
 
 bool CloseOutput(OutputFile& out) {
     bool good = FlushBuffer(out);
-    if (out.file == stdout) return std::fflush(stdout) == 0 && good;
+    if (out.file == stdout) return good;
     good = std::fclose(out.file) == 0 && good;
-    if (!out.spool.empty()) {
-        good = good && CopyFileToStandardOutput(out.spool);
-        DeleteFileW(out.spool.c_str());
-    }
     out.file = nullptr;
     return good;
 }

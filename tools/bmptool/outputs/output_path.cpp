@@ -9,7 +9,7 @@
 #include "tools/hostkit/text_conversion.h"
 
 std::string OutputPath(std::string_view dir, std::string_view name, std::string_view extension,
-                       std::initializer_list<std::string_view> stripped) {
+                       std::span<const std::string_view> stripped) {
     const size_t cut = name.find_last_of("/\\:");
     std::string stem(cut == std::string_view::npos ? name : name.substr(cut + 1));
     for (std::string_view suffix : stripped) {

@@ -2,16 +2,16 @@
 // folder they go into.
 #pragma once
 
-#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // DIR/<stem>.<extension>, where stem is the last component of name (after the
-// last '/', '\\' or ':') without a final suffix of stripped (".bmp" unless
-// told otherwise) in any letter case.
+// last '/', '\\' or ':') without a final suffix of stripped in any letter
+// case.
 std::string OutputPath(std::string_view dir, std::string_view name, std::string_view extension,
-                       std::initializer_list<std::string_view> stripped = {".bmp"});
+                       std::span<const std::string_view> stripped);
 
 // Index of the first of paths whose name an earlier one already has, ignoring
 // letter case as the file system does, or paths.size() when all differ: two

@@ -1,23 +1,16 @@
 // The names that stand for bmptool's standard input and output instead of a
-// file: "-", and under Wine every name its file system maps to /dev/stdin or
-// /dev/stdout (Z:\dev\stdout, /dev/fd/1, ...). Knows nothing of how the
-// streams are read or written.
+// file ("-", and under Wine every spelling of /dev/stdin and /dev/stdout,
+// tools/hostkit/document_names.h), and how a command line may use them.
+// Knows nothing of how the streams are read or written.
 #pragma once
 
 #include <string>
 #include <vector>
 
-enum class StandardName {
-    None,    // an ordinary name: a file, a URL, a "mem:" block
-    Dash,    // "-": standard input as an input, standard output as an output
-    Input,   // /dev/stdin, /dev/fd/0, /proc/self/fd/0
-    Output,  // /dev/stdout, /dev/fd/1, /proc/self/fd/1
-    Other,   // another descriptor: /dev/stderr, /dev/fd/N, /proc/self/fd/N
-};
+#include "tools/hostkit/document_names.h"
 
-// What name stands for. Only "-" is recognised outside Wine.
-StandardName ClassifyName(const std::string& name);
-
+// True for the kinds that name a standard stream or another descriptor.
+bool IsStreamKind(NameKind kind);
 // True for "-" and the names of standard input.
 bool IsStandardInput(const std::string& name);
 

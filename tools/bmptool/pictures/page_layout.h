@@ -1,5 +1,5 @@
 // What a page's tags say about its pixel bytes, gathered into one record for
-// the description and the PPM decoder.
+// the description and the pixel decoder.
 #pragma once
 
 #include <cstdint>

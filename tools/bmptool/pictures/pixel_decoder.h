@@ -48,16 +48,11 @@ DecodeResult DecodePage(const PageLayout& layout, std::span<const uint8_t> data)
 // lookup table of each index's colour, built once per page.
 enum class PixelKind { Indexed, Bgr, Bgrx };
 
-// The binary PNM kinds a page is written as: P4 (a bit a pixel, 1 black),
-// P5 (a grey byte a pixel) and P6 (R, G, B bytes), each maxval 255.
-enum class PnmKind { Bitmap, Grey, Colour };
-
 struct RowDecoder {
     PixelKind kind = PixelKind::Bgr;
     uint32_t bits = 0;   // bits per index (Indexed)
     uint32_t width = 0;  // pixels per row
     std::array<std::array<uint8_t, 3>, 256> colours{};  // IndexColour of every index
-    PnmKind output = PnmKind::Colour;  // what DecodePnmRow writes
 };
 
 // The decoder of layout's uncompressed rows, or for a run-length page of
@@ -70,30 +65,3 @@ std::string MakeRowDecoder(const PageLayout& layout, RowDecoder& decoder);
 // Writes the width pixels of row (RowStride bytes as delivered) to rgb as
 // R, G, B.
 void DecodeRow(const RowDecoder& decoder, const uint8_t* row, uint8_t* rgb);
-
-// The smallest kind that holds every colour the page's indices can give, as
-// netpbm's bmptopnm chooses: P4 for 1 bit a pixel whose two colours are each
-// black or white, P5 when every colour of the indices (the colour map, and
-// black or the grey ramp past it) is a grey, P6 otherwise and for every
-// page of direct colour. The decoder must be made (MakeRowDecoder).
-PnmKind SmallestPnmKind(const PageLayout& layout, const RowDecoder& decoder);
-
-// Bytes of one row of the decoder's output kind: (width + 7) / 8, width or
-// 3 x width.
-uint64_t PnmRowBytes(const RowDecoder& decoder);
-
-// Writes row (as DecodeRow takes it) in the decoder's output kind: P6's
-// R, G, B; P5's grey (the colour's red, equal to its green and blue); P4's
-// bits, the first pixel in the high bit of the first byte, 1 for black, the
-// bits past the last pixel 0.
-void DecodePnmRow(const RowDecoder& decoder, const uint8_t* row, uint8_t* out);
-
-// The header of a binary PNM of that kind and width x height pixels: "P4\nW
-// H\n", or "P5\nW H\n255\n" and "P6\nW H\n255\n", as netpbm writes them.
-std::string PnmHeaderText(PnmKind kind, uint32_t width, uint32_t height);
-
-// The header of a binary PPM (P6, maxval 255) of width x height pixels.
-std::string PpmHeader(uint32_t width, uint32_t height);
-
-// The binary PPM (P6, maxval 255) of picture.
-std::vector<uint8_t> PpmBytes(const RgbPicture& picture);

@@ -1,4 +1,4 @@
-// The row window between the driver's reads and the PPM file.
+// The row window between the driver's reads and the PNM file.
 #include "tools/bmptool/pictures/pnm_stream.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@ constexpr uint64_t kWidestRow = uint64_t{64} << 20;
 constexpr uint64_t kWindowBytes = uint64_t{4} << 20;
 
 // Writes the window's rows; false when that failed.
-bool FlushWindow(PpmStream& s) {
+bool FlushWindow(PnmStream& s) {
     if (s.inWindow == 0) return true;
     const uint32_t count = s.inWindow;
     s.inWindow = 0;
@@ -26,9 +26,9 @@ bool FlushWindow(PpmStream& s) {
                          s.window.data() + (s.windowRows - count) * s.outRow, count * s.outRow);
 }
 
-bool TakeRow(PpmStream& s, const uint8_t* row) {
+bool TakeRow(PnmStream& s, const uint8_t* row) {
     const uint32_t slot = s.bottomUp ? s.windowRows - 1 - s.inWindow : s.inWindow;
-    DecodePnmRow(s.decoder, row, s.window.data() + slot * s.outRow);
+    DecodePnmRow(s.decoder, s.kind, row, s.window.data() + slot * s.outRow);
     ++s.rowsTaken;
     return ++s.inWindow < s.windowRows || FlushWindow(s);
 }
@@ -38,37 +38,37 @@ bool TakeRow(PpmStream& s, const uint8_t* row) {
 uint64_t PnmFileBytes(const PageLayout& layout, bool smallest) {
     RowDecoder decoder;
     if (!MakeRowDecoder(layout, decoder).empty()) return 0;
-    if (smallest) decoder.output = SmallestPnmKind(layout, decoder);
-    const uint64_t header = PnmHeaderText(decoder.output, layout.width, layout.height).size();
-    const uint64_t row = PnmRowBytes(decoder);
+    const PnmKind kind = smallest ? SmallestPnmKind(layout, decoder) : PnmKind::Colour;
+    const uint64_t header = PnmHeaderText(kind, layout.width, layout.height).size();
+    const uint64_t row = PnmRowBytes(kind, layout.width);
     if (layout.height != 0 && row > (UINT64_MAX - header) / layout.height) return UINT64_MAX;
     return header + row * layout.height;
 }
 
-std::string BeginPpmStream(const PageLayout& layout, bool smallest, OutputFile& out,
-                           PpmStream& s) {
-    s = PpmStream{};
+std::string BeginPnmStream(const PageLayout& layout, bool smallest, OutputFile& out,
+                           PnmStream& s) {
+    s = PnmStream{};
     if (std::string refusal = MakeRowDecoder(layout, s.decoder); !refusal.empty()) return refusal;
-    if (smallest) s.decoder.output = SmallestPnmKind(layout, s.decoder);
+    if (smallest) s.kind = SmallestPnmKind(layout, s.decoder);
     s.layout = layout;
     s.out = &out;
     s.bottomUp = layout.orientation == KEL_ORIENTATION_BOTTOM_UP;
     s.stride = layout.compression == KEL_COMPRESSION_RLE ? ::RowStride(8, layout.width)
                                                          : RowStride(layout);
-    s.outRow = PnmRowBytes(s.decoder);
+    s.outRow = PnmRowBytes(s.kind, layout.width);
     if (s.outRow > kWidestRow || s.stride > kWidestRow)
         return "a row of " + std::to_string(layout.width) + " pixels is wider than bmptool holds";
     s.windowRows = static_cast<uint32_t>(
         std::clamp<uint64_t>(kWindowBytes / s.outRow, 1, uint64_t{layout.height}));
     s.row.resize(static_cast<size_t>(s.stride));
     s.window.resize(static_cast<size_t>(s.windowRows * s.outRow));
-    const std::string header = PnmHeaderText(s.decoder.output, layout.width, layout.height);
+    const std::string header = PnmHeaderText(s.kind, layout.width, layout.height);
     s.headerBytes = header.size();
     AppendOutput(out, reinterpret_cast<const uint8_t*>(header.data()), header.size());
     return {};
 }
 
-bool TakePpmBytes(PpmStream& s, const uint8_t* bytes, uint32_t count) {
+bool TakePnmBytes(PnmStream& s, const uint8_t* bytes, uint32_t count) {
     s.delivered += count;
     while (count > 0 && s.rowsTaken < s.layout.height) {
         if (s.rowFill == 0 && count >= s.stride) {  // a whole row where it lies
@@ -90,15 +90,15 @@ bool TakePpmBytes(PpmStream& s, const uint8_t* bytes, uint32_t count) {
     return !s.out->failed;
 }
 
-std::string RunLengthPpm(const PageLayout& layout, bool smallest, std::span<const uint8_t> data,
+std::string RunLengthPnm(const PageLayout& layout, bool smallest, std::span<const uint8_t> data,
                          OutputFile& out) {
-    PpmStream s;
-    if (std::string refusal = BeginPpmStream(layout, smallest, out, s); !refusal.empty())
+    PnmStream s;
+    if (std::string refusal = BeginPnmStream(layout, smallest, out, s); !refusal.empty())
         return refusal;
     std::vector<uint8_t> row(static_cast<size_t>(s.stride), 0);
     uint32_t at = 0;  // the data row that row holds
     auto leaveRow = [&]() {
-        TakePpmBytes(s, row.data(), static_cast<uint32_t>(s.stride));
+        TakePnmBytes(s, row.data(), static_cast<uint32_t>(s.stride));
         std::fill(row.begin(), row.end(), 0);
         ++at;
     };
@@ -108,10 +108,10 @@ std::string RunLengthPpm(const PageLayout& layout, bool smallest, std::span<cons
                       row[x] = index;
                   });
     while (at < layout.height && !out.failed) leaveRow();
-    return FinishPpmStream(s);
+    return FinishPnmStream(s);
 }
 
-std::string FinishPpmStream(PpmStream& s) {
+std::string FinishPnmStream(PnmStream& s) {
     if (s.rowsTaken < s.layout.height)
         return "truncated: " + std::to_string(s.delivered) + " of " +
                std::to_string(RowBytes(s.layout)) + " pixel bytes";

@@ -1,10 +1,10 @@
-// A page's PNM (P4, P5 or P6) written as its uncompressed rows arrive from the driver,
-// through a window of a few MB of rows whatever the page's size. The driver
+// The PNM (P4, P5 or P6, pnm_writer.h) that topnm writes of a page, as its
+// uncompressed rows arrive from the driver, through a window of a few MB of rows whatever the page's size. The driver
 // delivers rows in file order; a page whose rows run bottom-up therefore
-// arrives bottom row first, while a PPM holds the top row first. Each full
+// arrives bottom row first, while a PNM holds the top row first. Each full
 // window of such a page is turned and written at its own place in the
 // output file, so the file fills from its end to its start (standard output
-// takes it through a spool file, output_file.h). Run-length rows go through
+// takes it through the output's spool, outputs/output.h). Run-length rows go through
 // the same window as rows of indices.
 #pragma once
 
@@ -16,15 +16,17 @@
 #include "tools/bmptool/outputs/output_file.h"
 #include "tools/bmptool/pictures/page_layout.h"
 #include "tools/bmptool/pictures/pixel_decoder.h"
+#include "tools/bmptool/pictures/pnm_writer.h"
 
-struct PpmStream {
+struct PnmStream {
     PageLayout layout;
     RowDecoder decoder;
+    PnmKind kind = PnmKind::Colour;  // what the rows are written as
     OutputFile* out = nullptr;
     bool bottomUp = false;
     uint64_t stride = 0;       // bytes per delivered row
     uint64_t outRow = 0;       // bytes per PNM row
-    uint64_t headerBytes = 0;  // of the PPM header
+    uint64_t headerBytes = 0;  // of the PNM header
     std::vector<uint8_t> row;  // the delivered row being gathered
     size_t rowFill = 0;        // its bytes so far
     std::vector<uint8_t> window;  // windowRows decoded rows, in picture order
@@ -40,8 +42,8 @@ struct PpmStream {
 // rows, or for a run-length page rows of 8-bit indices. Returns "" or the
 // refusal: what MakeRowDecoder refuses, or a row wider than bmptool holds at
 // once (64 MiB).
-std::string BeginPpmStream(const PageLayout& layout, bool smallest, OutputFile& out,
-                           PpmStream& stream);
+std::string BeginPnmStream(const PageLayout& layout, bool smallest, OutputFile& out,
+                           PnmStream& stream);
 
 // Bytes of the PNM that BeginPpmStream writes for layout, header and rows
 // (UINT64_MAX past 64 bits); 0 for a layout MakeRowDecoder refuses.
@@ -49,14 +51,14 @@ uint64_t PnmFileBytes(const PageLayout& layout, bool smallest);
 
 // Takes the next delivered bytes; false when writing failed. Bytes past the
 // last row are ignored.
-bool TakePpmBytes(PpmStream& stream, const uint8_t* bytes, uint32_t count);
+bool TakePnmBytes(PnmStream& stream, const uint8_t* bytes, uint32_t count);
 
 // The PNM of a run-length page, its data (the file's size at most) held
 // whole and walked once, each row of indices handed to the stream as the
-// walk leaves it; "" or BeginPpmStream's refusal.
-std::string RunLengthPpm(const PageLayout& layout, bool smallest, std::span<const uint8_t> data,
+// walk leaves it; "" or BeginPnmStream's refusal.
+std::string RunLengthPnm(const PageLayout& layout, bool smallest, std::span<const uint8_t> data,
                          OutputFile& out);
 
 // Writes what the window still holds. Returns "" or the refusal "truncated:
 // N of M pixel bytes" when fewer than the page's rows arrived.
-std::string FinishPpmStream(PpmStream& stream);
+std::string FinishPnmStream(PnmStream& stream);

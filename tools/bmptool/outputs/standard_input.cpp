@@ -1,7 +1,6 @@
-// Standard input and output as documents: standard input read in pieces
-// into memory for kelramn's block, or on to a spool file once it outgrows
-// kHeldInput; standard output through a spool file.
-#include "tools/bmptool/outputs/standard_documents.h"
+// Standard input as a document: read in pieces into memory for kelramn's
+// block, or on to a spool file once it outgrows kHeldInput.
+#include "tools/bmptool/outputs/standard_input.h"
 
 #include <io.h>
 
@@ -92,24 +91,4 @@ PageReading ReadNamedPageTo(const LoadedDriver& driver, const std::string& name,
                             const PageSink& sink) {
     return ReadNamedWith(name,
                          [&](const std::wstring& wide) { return ReadPageTo(driver, wide, sink); });
-}
-
-std::wstring OutputDocument(const std::string& name) {
-    if (!IsStandardOutput(name)) return ToUtf16(name);
-    // The driver creates the document itself, and refuses to write over
-    // an existing file.
-    std::wstring spool = NewSpoolName();
-    if (!spool.empty()) DeleteFileW(spool.c_str());
-    return spool;
-}
-
-bool FinishOutputDocument(const std::string& name, const std::wstring& document, bool written,
-                          PageWriting& writing) {
-    if (!IsStandardOutput(name) || document.empty()) return true;
-    const bool copied = !written || CopyFileToStandardOutput(document);
-    DeleteFileW(document.c_str());
-    if (copied) return true;
-    writing.failedStep = "standard output";
-    writing.status = ERR_WRITE_FAILED;
-    return false;
 }

@@ -1,0 +1,141 @@
+// Outputs from begin to commit or abandon. Temporaries are named after the
+// process and a counter, so two bmptool runs (or two outputs of one) never
+// share one.
+#include "tools/bmptool/outputs/output.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "tools/bmptool/documents/failure_cause.h"
+#include "tools/bmptool/outputs/output_folders.h"
+#include "tools/bmptool/outputs/spool_file.h"
+#include "tools/bmptool/outputs/standard_names.h"
+#include "tools/hostkit/text_conversion.h"
+
+namespace {
+
+std::atomic<unsigned> temporaryCount{0};
+
+// Names the driver or the system resolves itself ("mem:" blocks, devices),
+// never a file beside which a temporary could lie or that a rename could
+// replace.
+bool IsInPlaceName(const std::string& name) {
+    const NameKind kind = ClassifyName(name);
+    return kind == NameKind::Memory || kind == NameKind::Device;
+}
+
+// Where path's last component starts: after its last separator, or after
+// a drive's "X:". A colon elsewhere is part of a name (MEM:out.pnm is a
+// file in the current folder).
+size_t LastComponentStart(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    if (cut != std::string::npos) return cut + 1;
+    const bool drive = path.size() >= 2 && path[1] == ':' &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    return drive ? 2 : 0;
+}
+
+// A new spool name for standard output, kept in out. The file is removed
+// again: the driver creates its document itself, and bmptool opens its own
+// spool anew.
+std::wstring NewOutputSpool(Output& out) {
+    out.spool = NewSpoolName();
+    return out.spool;
+}
+
+}  // namespace
+
+std::string BeginOutput(const std::string& target, Output& out) {
+    out = Output{};
+    out.target = target;
+    if (IsStandardOutput(target)) {
+        out.place = OutputPlace::StandardOutput;
+        return "";
+    }
+    if (IsInPlaceName(target)) {
+        out.place = OutputPlace::InPlace;
+        return "";
+    }
+    const size_t cut = LastComponentStart(target);
+    out.folder = target.substr(0, cut);
+    out.name = target.substr(cut);
+    const size_t kept = out.name.find_last_not_of(". ");
+    if (kept != std::string::npos && kept + 1 < out.name.size())
+        return "Windows drops a name's trailing dots and spaces, so " + target +
+               " would be written as " + out.folder + out.name.substr(0, kept + 1) +
+               "; give that name";
+    if (const std::string other = NameDifferingInCase(out.folder, out.name); !other.empty())
+        return "an existing file is named " + other +
+               ", which differs only in letter case; it is not replaced";
+    out.temporary = TemporaryFolderIn(out.folder) + out.name + ".bmptool-" +
+                    std::to_string(GetCurrentProcessId()) + "-" +
+                    std::to_string(++temporaryCount) + ".part";
+    return "";
+}
+
+std::wstring OutputFileName(Output& out, bool positioned) {
+    switch (out.place) {
+        case OutputPlace::StandardOutput:
+            return positioned ? NewOutputSpool(out) : std::wstring();
+        case OutputPlace::InPlace:
+            return ToUtf16(out.target);
+        case OutputPlace::Temporary:
+            break;
+    }
+    return ToUtf16(out.temporary);
+}
+
+std::wstring OutputDocument(Output& out) {
+    if (out.place == OutputPlace::StandardOutput) {
+        // The driver creates the document itself.
+        if (!NewOutputSpool(out).empty()) DeleteFileW(out.spool.c_str());
+        out.document = out.spool;
+    } else {
+        out.document = OutputFileName(out, false);
+    }
+    return out.document;
+}
+
+void DocumentMade(Output& out, const KelIOFns& table) { out.madeWith = &table; }
+
+std::string CommitOutput(Output& out) {
+    switch (out.place) {
+        case OutputPlace::InPlace:
+            return "";
+        case OutputPlace::StandardOutput: {
+            if (out.spool.empty()) return "";
+            if (!CopyFileToStandardOutput(out.spool)) {
+                const DWORD error = GetLastError();
+                AbandonOutput(out);
+                return OutputRefusal(out.target, error);
+            }
+            DeleteFileW(out.spool.c_str());
+            out.spool.clear();
+            return "";
+        }
+        case OutputPlace::Temporary:
+            break;
+    }
+    if (MoveFileExW(ToUtf16(out.temporary).c_str(), ToUtf16(out.target).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        NoteOutputName(out.folder, out.name);
+        return "";
+    }
+    AbandonOutput(out);
+    return ReplaceRefusal(out.target);
+}
+
+void AbandonOutput(Output& out) {
+    if (out.madeWith && !out.document.empty()) {
+        // The document's name is the driver's table to resolve, and need not
+        // be a local file.
+        if (out.madeWith->remove) out.madeWith->remove(out.document.c_str(), 0);
+    } else if (!out.spool.empty()) {
+        DeleteFileW(out.spool.c_str());
+    } else if (out.place == OutputPlace::Temporary) {
+        DeleteFileW(ToUtf16(out.temporary).c_str());
+    }
+    out.spool.clear();
+    out.document.clear();
+}

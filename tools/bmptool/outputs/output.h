@@ -1,0 +1,64 @@
+// One output of a command from its beginning to its end, and the one place
+// where an output that failed or was interrupted is removed. A local file is
+// written under a temporary name in its target's folder (in the folder for
+// temporaries inside it, output_folders.h) and moved over the target when
+// committed, so a failure or an interruption leaves the target as it was.
+// Standard output takes appended bytes as they come; bytes written at
+// offsets, and every document the driver writes, go to the one spool of the
+// output in the temporary folder and are copied out when committed, so
+// nothing reaches standard output unless it is complete. A "mem:" block is
+// written in place: the driver resolves its name.
+#pragma once
+
+#include <string>
+
+#include "kelbmp_iofns.h"
+
+enum class OutputPlace {
+    Temporary,       // a local file, through a temporary beside it
+    StandardOutput,  // standard output, straight or through the spool
+    InPlace,         // a name the driver resolves itself
+};
+
+struct Output {
+    std::string target;     // the name the user gave, which messages name
+    OutputPlace place = OutputPlace::Temporary;
+    std::string folder;     // target's folder as given ("" or ending in a separator)
+    std::string name;       // target's last component
+    std::string temporary;  // the temporary of a local file
+    std::wstring spool;     // standard output's spool, once one was made
+    std::wstring document;  // the name the driver is to create
+    const KelIOFns* madeWith = nullptr;  // the table the driver created document through
+};
+
+// Begins the output to target. Returns "" or the reason for refusing: a
+// file exists whose name differs from target's last component only in
+// letter case (the file system would take one for the other, so writing
+// would replace an unrelated file), or that last component ends in dots or
+// spaces, which Windows drops (so it names another file).
+std::string BeginOutput(const std::string& target, Output& out);
+
+// The file bmptool writes the output to itself: the temporary, the target
+// in place, or for standard output with positioned bytes a new spool file;
+// "" for standard output's appended bytes (they go straight out) and when
+// no spool file could be made.
+std::wstring OutputFileName(Output& out, bool positioned);
+
+// The name of the document the driver is to create for the output: the
+// temporary, the target in place, or for standard output a new spool name;
+// "" when no spool name could be had.
+std::wstring OutputDocument(Output& out);
+
+// Records that the driver created the output's document through table (the
+// table of the instance that wrote it), through which abandoning removes it.
+void DocumentMade(Output& out, const KelIOFns& table);
+
+// Moves the complete output into place: the temporary over the target, or
+// the spool copied to standard output. Returns "" or the reason it failed,
+// the output then abandoned.
+std::string CommitOutput(Output& out);
+
+// Removes what a failed or interrupted output wrote: the temporary or the
+// spool, or a document in place, each through the driver's table when the
+// driver made it. The target of a local file is untouched.
+void AbandonOutput(Output& out);
