@@ -12,12 +12,23 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
 # Debian's and Ubuntu's package names; another distribution may prefix or
-# place them differently (KELBMP_MINGW_PREFIX, KELBMP_MINGW_SYSROOT).
+# place them differently (KELBMP_MINGW_PREFIX, KELBMP_MINGW_SYSROOT). A
+# compiler given on the command line is kept: a C++ host that uses
+# std::thread on Debian needs -DCMAKE_CXX_COMPILER=i686-w64-mingw32-g++-posix,
+# since the default compilers there use the win32 thread model.
 set(KELBMP_MINGW_PREFIX i686-w64-mingw32 CACHE STRING "mingw-w64 compiler prefix")
 set(KELBMP_MINGW_SYSROOT /usr/i686-w64-mingw32 CACHE PATH "mingw-w64 sysroot")
-set(CMAKE_C_COMPILER ${KELBMP_MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${KELBMP_MINGW_PREFIX}-g++)
-set(CMAKE_RC_COMPILER ${KELBMP_MINGW_PREFIX}-windres)
+foreach(_kelbmp_tool IN ITEMS C:gcc CXX:g++ RC:windres)
+  string(REPLACE ":" ";" _kelbmp_tool "${_kelbmp_tool}")
+  list(GET _kelbmp_tool 0 _kelbmp_language)
+  list(GET _kelbmp_tool 1 _kelbmp_program)
+  if(NOT CMAKE_${_kelbmp_language}_COMPILER)
+    set(CMAKE_${_kelbmp_language}_COMPILER ${KELBMP_MINGW_PREFIX}-${_kelbmp_program})
+  endif()
+endforeach()
+unset(_kelbmp_tool)
+unset(_kelbmp_language)
+unset(_kelbmp_program)
 
 # This file lies in KIT/share/KELBMP.
 get_filename_component(_kelbmp_kit "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
