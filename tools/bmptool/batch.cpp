@@ -1,11 +1,14 @@
 // Worker threads over one batch, and the in-order release of their reports.
 #include "tools/bmptool/batch.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,20 +27,72 @@ struct Report {
     bool ok = true;
 };
 
+// The memory budget of the batch running on several threads.
+struct MemoryBudget {
+    std::mutex lock;
+    std::condition_variable released;
+    uint64_t budget = 0;
+    uint64_t reserved = 0;  // by running jobs; under lock
+    bool active = false;
+};
+MemoryBudget memory;
+thread_local uint64_t reservedHere = 0;  // the calling job's reservation
+
+uint64_t FreeAddressSpace() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    return GlobalMemoryStatusEx(&status) ? status.ullAvailVirtual : 0;
+}
+
+// Gives the calling job's reservation back.
+void ReleaseJobMemory() {
+    if (reservedHere == 0) return;
+    {
+        std::lock_guard<std::mutex> held(memory.lock);
+        memory.reserved -= reservedHere;
+    }
+    reservedHere = 0;
+    memory.released.notify_all();
+}
+
+// Runs job(i); running out of memory is the refusal of name.
+bool RunJob(const std::function<bool(size_t i)>& job, size_t i, const std::string& name) {
+    bool ok = false;
+    try {
+        ok = job(i);
+    } catch (const std::bad_alloc&) {
+        Refuse(name, "cannot be handled: not enough memory for it beside the other documents "
+                     "(fewer --jobs leave it more)");
+    }
+    ReleaseJobMemory();
+    return ok;
+}
+
 }  // namespace
+
+void ReserveJobMemory(uint64_t bytes) {
+    if (!memory.active) return;
+    std::unique_lock<std::mutex> held(memory.lock);
+    memory.released.wait(held, [&]() {
+        return memory.reserved == 0 || memory.reserved + bytes <= memory.budget;
+    });
+    memory.reserved += bytes;
+    reservedHere += bytes;
+}
 
 void SetJobCount(unsigned count) {
     jobCount = count != 0 ? count : std::max(1u, std::thread::hardware_concurrency());
 }
 
-bool RunBatch(size_t count, const std::function<bool(size_t i)>& job) {
+bool RunBatch(const std::vector<std::string>& names, const std::function<bool(size_t i)>& job) {
+    const size_t count = names.size();
     const size_t threads = std::min<size_t>(jobCount, count);
     BeginProgress();
     if (threads <= 1) {
         bool ok = true;
         for (size_t i = 0; i < count && !Interrupted(); ++i) {
             ShowProgress(i);
-            ok = job(i) && ok;
+            ok = RunJob(job, i, names[i]) && ok;
         }
         EndProgress();
         return ok;
@@ -51,7 +106,7 @@ bool RunBatch(size_t count, const std::function<bool(size_t i)>& job) {
         for (size_t i; (i = next++) < count && !Interrupted();) {
             std::string text;
             HoldRefusals(&text);
-            const bool ok = job(i);
+            const bool ok = RunJob(job, i, names[i]);
             HoldRefusals(nullptr);
             std::lock_guard<std::mutex> held(lock);
             reports[i] = {std::move(text), true, ok};
@@ -61,6 +116,9 @@ bool RunBatch(size_t count, const std::function<bool(size_t i)>& job) {
         --working;
         finished.notify_one();
     };
+    memory.budget = FreeAddressSpace() / 2;
+    memory.reserved = 0;
+    memory.active = true;
     std::vector<std::thread> workers;
     for (size_t t = 0; t < threads; ++t) workers.emplace_back(work);
     bool ok = true;
@@ -75,6 +133,7 @@ bool RunBatch(size_t count, const std::function<bool(size_t i)>& job) {
         ShowProgress(i + 1 < count ? i + 1 : i);
     }
     for (std::thread& worker : workers) worker.join();
+    memory.active = false;
     EndProgress();
     return ok;
 }

@@ -6,14 +6,25 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 // Threads for the batches that follow; 0 means one per processor.
 void SetJobCount(unsigned count);
 
-// Runs job(i) for every i below count, up to the job count at once, each
-// job's refusal lines (refusal.h) printed in the order of i once all before
-// it are, with the progress line (progress.h) at the document reached.
-// Starts no job after an interruption. Returns true when every job
-// that ran returned true.
-bool RunBatch(size_t count, const std::function<bool(size_t i)>& job);
+// Runs job(i) for every i below the number of names, up to the job count at
+// once, each job's refusal lines (refusal.h) printed in the order of i once
+// all before it are, with the progress line (progress.h) at the document
+// reached. A job that runs out of memory (std::bad_alloc) is refused as
+// names[i] and the batch goes on. Starts no job after an interruption.
+// Returns true when every job that ran returned true.
+bool RunBatch(const std::vector<std::string>& names, const std::function<bool(size_t i)>& job);
+
+// Reserves, for the calling job until it ends, bytes of the batch's memory
+// budget (half the address space free when the batch began): the job waits
+// while the reservations of others and its own would pass the budget, so a
+// batch whose jobs would not fit in the address space runs fewer at once. A
+// job alone always runs. Outside a batch of several threads it does nothing.
+void ReserveJobMemory(uint64_t bytes);

@@ -5,8 +5,10 @@ small page, as do a copy of a large top-down page and one from standard
 input to standard output, frompnm of a large PPM (binary, plain, from
 standard input; 24 bits and a reduced palette), and topnm of a 60-byte
 run-length header of 8192 x 8192
-pixels, and a 9500 x 9500 24-bit page converts whole and right. Also
-that the program is marked large-address-aware.
+pixels, and a 9500 x 9500 24-bit page converts whole and right. The widest
+plain PPM row costs what the binary one does, and --jobs 24 over 24 of
+them converts them all. Also that the program is marked
+large-address-aware.
 
 Usage: bounded_memory.py BMPTOOL_EXE CORPUS_DIR
 
@@ -14,6 +16,7 @@ A run's peak is the resident set of its process (the largest a waited-for
 child had: each run is measured from a Python process of its own).
 """
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -136,6 +139,40 @@ def check_frompnm(exe, scratch, failures):
         os.remove(os.path.join(scratch, name))
 
 
+WIDEST = 22369621  # pixels of the widest row frompnm holds (64 MiB of RGB)
+
+
+def check_widest_rows(exe, scratch, failures):
+    """The widest plain row (16-bit samples) costs what the same binary row
+    does, not 4 bytes a sample; and --jobs 24 over 24 such files, whose
+    threads would not fit the address space at once, converts every one of
+    them (a batch runs fewer at once), exit 0."""
+    plain = os.path.join(scratch, "w0.ppm")
+    with open(plain, "wb") as f:
+        f.write(b"P3 %d 1 65535\n" % WIDEST + b"0 " * (WIDEST * 3))
+    with open(os.path.join(scratch, "binary.ppm"), "wb") as f:
+        f.write(b"P6 %d 1 65535\n" % WIDEST + bytes(WIDEST * 6))
+    measured = [peak(exe, ["frompnm", "--subformat", "24 bit Color", name, "w.bmp"], scratch)
+                for name in ("binary.ppm", "w0.ppm")]
+    if any(status != 0 for status, _ in measured) or \
+            measured[1][1] - measured[0][1] > GROWTH_LIMIT_KB:
+        failures.append(f"the widest plain row: {measured[1]} (status, peak kB) against "
+                        f"{measured[0]} for the binary one")
+    for n in range(1, 24):
+        os.link(plain, os.path.join(scratch, f"w{n}.ppm"))
+    names = [f"w{n}.ppm" for n in range(24)]
+    status, _ = peak(exe, ["--jobs", "24", "frompnm", "--subformat", "24 bit Color", "--outdir",
+                           "wide", *names], scratch)
+    made = sorted(os.listdir(os.path.join(scratch, "wide"))) if os.path.isdir(
+        os.path.join(scratch, "wide")) else []
+    if status != 0 or made != sorted(n[:-4] + ".bmp" for n in names):
+        failures.append(f"--jobs 24 over 24 widest rows: exit status {status}, {len(made)} outputs")
+    shutil.rmtree(os.path.join(scratch, "wide"), ignore_errors=True)
+    for name in names + ["binary.ppm", "w.bmp"]:
+        if os.path.exists(os.path.join(scratch, name)):
+            os.remove(os.path.join(scratch, name))
+
+
 def main():
     exe = sys.argv[1]
     failures = []
@@ -202,6 +239,7 @@ def main():
             if os.path.exists(os.path.join(scratch, name)):
                 os.remove(os.path.join(scratch, name))
         check_frompnm(exe, scratch, failures)
+        check_widest_rows(exe, scratch, failures)
         write_bmp(os.path.join(scratch, "9500.bmp"), 9500, 9500, 24)
         status, _ = peak(exe, ["topnm", "--ppm", "9500.bmp", "9500.ppm"], scratch)
         if status != 0:

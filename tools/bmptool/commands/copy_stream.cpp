@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/bmptool/documents/document_io_table.h"
+#include "tools/bmptool/batch.h"
 #include "tools/bmptool/documents/failure_cause.h"
 #include "tools/bmptool/pictures/page_copy.h"
 #include "tools/bmptool/documents/page_reader.h"
@@ -180,6 +181,8 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name, Ou
         header.refusal = PixelLimitRefusal(layout);
         if (header.refusal.empty()) header.refusal = SpaceRefusal(output, header.page, passage);
         if (!header.refusal.empty()) return false;
+        // The row read, it as written, and a call's rows on their way.
+        ReserveJobMemory(widest * (kRowsPerCall + 2));
         scan = RunLengthScan{layout.bitsPerSample, layout.height};
         if (topDown) {
             if (!OpenRowSpool(spool, runLength ? layout.width : passage.outStride)) {

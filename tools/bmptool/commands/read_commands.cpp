@@ -101,6 +101,7 @@ std::string PnmTo(const LoadedDriver& driver, const std::string& name, Output& o
             refusal = CheckFreeSpace(output, bottomUp, PnmFileBytes(layout, smallest));
         if (!refusal.empty()) return false;
         scan = RunLengthScan{layout.bitsPerSample, layout.height};
+        ReserveJobMemory(PnmStreamMemory(layout));
         opened = Noted(systemError, [&]() { return OpenOutput(output, bottomUp, out); });
         if (opened && !runLength)
             Noted(systemError, [&]() {
@@ -178,8 +179,14 @@ int RunInfo(const LoadedDriver& driver, const std::vector<std::string>& names, b
     return Interrupted() ? kInterruptedExit : exitStatus;
 }
 
+std::vector<std::string> JobNames(const OutputJobs& jobs) {
+    std::vector<std::string> names;
+    for (const auto& job : jobs) names.push_back(job.first);
+    return names;
+}
+
 int RunRaw(const LoadedDriver& driver, const OutputJobs& jobs) {
-    const bool ok = RunBatch(jobs.size(), [&](size_t i) {
+    const bool ok = RunBatch(JobNames(jobs), [&](size_t i) {
         const auto& [name, path] = jobs[i];
         return WriteOutput(name, path,
                            [&](Output& output) { return RawTo(driver, name, output); });
@@ -188,7 +195,7 @@ int RunRaw(const LoadedDriver& driver, const OutputJobs& jobs) {
 }
 
 int RunToPnm(const LoadedDriver& driver, const OutputJobs& jobs, bool colourOnly) {
-    const bool ok = RunBatch(jobs.size(), [&](size_t i) {
+    const bool ok = RunBatch(JobNames(jobs), [&](size_t i) {
         const auto& [name, path] = jobs[i];
         return WriteOutput(name, path, [&](Output& output) {
             return PnmTo(driver, name, output, !colourOnly);

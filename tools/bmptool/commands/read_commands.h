@@ -13,6 +13,9 @@
 // A document name and the file its output goes to.
 typedef std::vector<std::pair<std::string, std::string>> OutputJobs;
 
+// The document names of jobs, in order.
+std::vector<std::string> JobNames(const OutputJobs& jobs);
+
 // Prints each page's description, or with json one JSON line per name (a
 // refused one's too). A refusal, and a page whose uncompressed pixel data
 // is shorter than its header describes, is refused on stderr: exit status 1.

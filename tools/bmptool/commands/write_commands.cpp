@@ -27,6 +27,9 @@
 namespace {
 
 constexpr size_t kRowsPerChunk = 4;
+// RGB rows' worth of memory the encoder holds beside the picture's window
+// (the encoded chunk, the dithering's error rows), for the batch's budget.
+constexpr uint64_t kEncoderRows = 4;
 
 void Print(const std::string& text) { WriteMessage(stdout, text); }
 
@@ -234,10 +237,19 @@ bool ConvertOrRefuse(const LoadedDriver& driver, const std::string& name, const 
     }
     PnmHeader header;
     PnmRows rows;
-    std::string refusal = ReadPnmHeader(source, header);
-    if (refusal.empty()) refusal = OpenPnmRows(source, header, rows);
-    const bool converted =
-        refusal.empty() && ConvertRows(driver, name, path, candidates, given, options, rows);
+    bool converted = false;
+    std::string refusal;
+    try {
+        refusal = ReadPnmHeader(source, header);
+        if (refusal.empty()) refusal = OpenPnmRows(source, header, rows);
+        if (refusal.empty()) {
+            ReserveJobMemory(PnmRowsMemory(rows) + kEncoderRows * uint64_t{header.width} * 3);
+            converted = ConvertRows(driver, name, path, candidates, given, options, rows);
+        }
+    } catch (...) {
+        ClosePnmFile(file);  // out of memory: the batch refuses it (batch.h)
+        throw;
+    }
     if (!refusal.empty()) Refuse(name, "cannot convert: " + refusal);
     ClosePnmFile(file);
     return converted;
@@ -309,14 +321,14 @@ int RunFromPnm(const LoadedDriver& driver, const OutputJobs& jobs, const FromPnm
             return 2;
         }
     }
-    const bool ok = RunBatch(jobs.size(), [&](size_t i) {
+    const bool ok = RunBatch(JobNames(jobs), [&](size_t i) {
         return ConvertOrRefuse(driver, jobs[i].first, jobs[i].second, candidates, given, options);
     });
     return Interrupted() ? kInterruptedExit : ok ? 0 : 1;
 }
 
 int RunCopy(const LoadedDriver& driver, const OutputJobs& jobs) {
-    const bool ok = RunBatch(jobs.size(), [&](size_t i) {
+    const bool ok = RunBatch(JobNames(jobs), [&](size_t i) {
         const auto& [name, path] = jobs[i];
         return WriteOutput(name, path,
                            [&](Output& output) { return CopyDocument(driver, name, output); });

@@ -443,6 +443,10 @@ std::string OpenPnmRows(const PnmSource& source, const PnmHeader& header, PnmRow
     return "";
 }
 
+uint64_t PnmRowsMemory(const PnmRows& rows) {
+    return uint64_t{rows.rowsPerBlock} * (rows.rawRowBytes + uint64_t{rows.header.width} * 3);
+}
+
 uint32_t PnmBlockCount(const PnmRows& rows) {
     return static_cast<uint32_t>((uint64_t{rows.header.height} + rows.rowsPerBlock - 1) /
                                  rows.rowsPerBlock);

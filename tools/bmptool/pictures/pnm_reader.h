@@ -78,6 +78,10 @@ inline constexpr uint64_t kPnmWidestRow = uint64_t{64} << 20;
 // form holds them: a byte or two a sample, PBM's bits packed.
 std::string OpenPnmRows(const PnmSource& source, const PnmHeader& header, PnmRows& rows);
 
+// Bytes the rows hold at once when blocks are read: the window of raw rows
+// and of RGB rows.
+uint64_t PnmRowsMemory(const PnmRows& rows);
+
 // Rows of the picture in blocks.
 uint32_t PnmBlockCount(const PnmRows& rows);
 

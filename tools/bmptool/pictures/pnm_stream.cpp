@@ -45,6 +45,11 @@ uint64_t PnmFileBytes(const PageLayout& layout, bool smallest) {
     return header + row * layout.height;
 }
 
+uint64_t PnmStreamMemory(const PageLayout& layout) {
+    const uint64_t row = PnmRowBytes(PnmKind::Colour, layout.width);
+    return RowStride(layout) + std::max(kWindowBytes, row);
+}
+
 std::string BeginPnmStream(const PageLayout& layout, bool smallest, OutputFile& out,
                            PnmStream& s) {
     s = PnmStream{};

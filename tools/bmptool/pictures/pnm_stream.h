@@ -49,6 +49,10 @@ std::string BeginPnmStream(const PageLayout& layout, bool smallest, OutputFile& 
 // (UINT64_MAX past 64 bits); 0 for a layout MakeRowDecoder refuses.
 uint64_t PnmFileBytes(const PageLayout& layout, bool smallest);
 
+// Bytes a stream of layout holds at once: a delivered row and the window
+// of PNM rows (at least one, of P6 at most).
+uint64_t PnmStreamMemory(const PageLayout& layout);
+
 // Takes the next delivered bytes; false when writing failed. Bytes past the
 // last row are ignored.
 bool TakePnmBytes(PnmStream& stream, const uint8_t* bytes, uint32_t count);
