@@ -70,7 +70,10 @@ REPRODUCERS = [
     ("one_entry_1bit_table", info_bmp(9, 3, 1, colours=1), "a 1-bit table that is not black and white"),
     ("grey_pair_1bit_table", info_bmp(9, 3, 1), "a 1-bit table of two other colours"),
 ] + [(f"core_{bits}bit", core_bmp(bits=bits), "a core depth no info header has")
-     for bits in (1, 2, 3, 4, 6, 7, 8)]
+     for bits in (1, 2, 3, 4, 6, 7, 8)] + \
+    [(f"core_{bits}bit_with_data", core_bmp(bits=bits) + bytes(64),
+      "a core depth of rows of no bytes (or a table past 32 bits), its file going on")
+     for bits in (0, 32, 0xFF)]
 
 # The sweep: every field of each header at each boundary value.
 SWEEP = [(f"info_{field}_{value:x}", info_bmp(**{field: value}), "info header boundary")

@@ -160,6 +160,16 @@ PageCopy CopyHeader(const PageLayout& layout) {
                                                : " bits per pixel") +
                     "; every pixel keeps its colour";
     page.samplesPerPixel = layout.samplesPerPixel;
+    // The writer takes any bit count and reports success, but the driver
+    // reads back only these; a depth of 0 (an OS/2 header may say so) has
+    // rows of no bytes, and its copy would be a file header alone.
+    const uint64_t writtenCount = uint64_t{page.bitsPerSample} * page.samplesPerPixel;
+    if (writtenCount != 1 && writtenCount != 4 && writtenCount != 8 && writtenCount != 24 &&
+        writtenCount != 32) {
+        copy.refusal = "no copy for a bit count of " + std::to_string(writtenCount) +
+                       ": the driver reads back BMP files of 1, 4, 8, 24 and 32 bits per pixel";
+        return copy;
+    }
     page.photometric = layout.photometric;
     page.compression = layout.compression;
     if (layout.hasResolution) {

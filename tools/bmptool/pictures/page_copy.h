@@ -37,7 +37,8 @@ struct PageCopy {
 //    become index 0).
 // Handed over 4 rows per KelBmpPageWrite call, or 4096 bytes of run-length
 // data carried as read. Refused, with a sentence saying why: Compression
-// 50006 at other than 4 or 8 bits x 1 sample (bitfields, Huffman, RLE24,
+// 50006 at other than 4 or 8 bits x 1 sample, a bit count (bits x samples,
+// after widening) other than 1, 4, 8, 24 and 32 (0 among them) (bitfields, Huffman, RLE24,
 // JPEG, PNG: the delivered bytes do not say which), any compression code
 // but 50001 and 50006, orientations other than 1 and 7, an empty picture
 // (width or height 0: its copy would hold no pixel bytes, which the driver
