@@ -80,14 +80,14 @@ std::string PnmTo(const LoadedDriver& driver, const std::string& name, Output& o
     OutputFile out;
     bool opened = false;
     DWORD systemError = 0;
-    PageLayout layout;
+    PageTags layout;
     PnmStream stream;
     std::vector<uint8_t> runs;
     bool runLength = false;
     std::string refusal;
     PageSink sink;
     sink.begin = [&](const std::vector<TagEntry>& tags) {
-        layout = LayoutFromTags(tags);
+        layout = PageTagsFrom(tags);
         runLength = layout.compression == KEL_COMPRESSION_RLE;
         RowDecoder decoder;
         refusal = MakeRowDecoder(layout, decoder);

@@ -35,7 +35,7 @@ bool TakeRow(PnmStream& s, const uint8_t* row) {
 
 }  // namespace
 
-std::string BeginPnmStream(const PageLayout& layout, bool smallest, OutputFile& out,
+std::string BeginPnmStream(const PageTags& layout, bool smallest, OutputFile& out,
                            PnmStream& s) {
     s = PnmStream{};
     if (std::string refusal = MakeRowDecoder(layout, s.decoder); !refusal.empty()) return refusal;
@@ -80,7 +80,7 @@ bool TakePnmBytes(PnmStream& s, const uint8_t* bytes, uint32_t count) {
     return !s.out->failed;
 }
 
-std::string RunLengthPnm(const PageLayout& layout, bool smallest, std::span<const uint8_t> data,
+std::string RunLengthPnm(const PageTags& layout, bool smallest, std::span<const uint8_t> data,
                          OutputFile& out) {
     PnmStream s;
     if (std::string refusal = BeginPnmStream(layout, smallest, out, s); !refusal.empty())

@@ -19,7 +19,7 @@
 #include "tools/bmptool/pictures/pnm_writer.h"
 
 struct PnmStream {
-    PageLayout layout;
+    PageTags layout;
     RowDecoder decoder;
     PnmKind kind = PnmKind::Colour;  // what the rows are written as
     OutputFile* out = nullptr;
@@ -42,7 +42,7 @@ struct PnmStream {
 // rows, or for a run-length page rows of 8-bit indices. Returns "" or the
 // refusal: what MakeRowDecoder refuses, or a row wider than bmptool holds at
 // once (64 MiB).
-std::string BeginPnmStream(const PageLayout& layout, bool smallest, OutputFile& out,
+std::string BeginPnmStream(const PageTags& layout, bool smallest, OutputFile& out,
                            PnmStream& stream);
 
 // Takes the next delivered bytes; false when writing failed. Bytes past the
@@ -52,7 +52,7 @@ bool TakePnmBytes(PnmStream& stream, const uint8_t* bytes, uint32_t count);
 // The PNM of a run-length page, its data (the file's size at most) held
 // whole and walked once, each row of indices handed to the stream as the
 // walk leaves it; "" or BeginPnmStream's refusal.
-std::string RunLengthPnm(const PageLayout& layout, bool smallest, std::span<const uint8_t> data,
+std::string RunLengthPnm(const PageTags& layout, bool smallest, std::span<const uint8_t> data,
                          OutputFile& out);
 
 // Writes what the window still holds. Returns "" or the refusal "truncated:
