@@ -9,24 +9,18 @@
 #include "support/document_fixture.h"
 #include "support/temp_dir.h"
 #include "tools/hostkit/bmp_builder.h"
+#include "tools/hostkit/page_tags.h"
 
 namespace {
 
-// What the page's tags must say; a value of kAbsent means no such tag.
+// What the page's tags must say: each single-valued tag of the record with
+// one value, the resolutions when hasResolution (else neither tag), and of
+// the ColorMap its count and some of its values (kAbsent: no ColorMap tag).
 constexpr uint32_t kAbsent = 0xFFFFFFFF;
 struct PageExpect {
-    uint32_t run = kAbsent;  // tag 2319
-    uint32_t photometric = kAbsent;
-    uint32_t bitsPerSample = kAbsent;
-    uint32_t samplesPerPixel = kAbsent;
-    uint32_t width = kAbsent;
-    uint32_t length = kAbsent;
-    uint32_t compression = kAbsent;
-    uint32_t orientation = kAbsent;
-    uint32_t xResolution = kAbsent;  // dpi; kAbsent: neither resolution tag
-    uint32_t yResolution = kAbsent;
-    uint32_t colorMapCount = kAbsent;               // kAbsent: no ColorMap tag
-    std::map<uint32_t, uint32_t> colorMapValues;    // index -> value
+    PageTags tags;
+    uint32_t colorMapCount = kAbsent;
+    std::map<uint32_t, uint32_t> colorMapValues;  // index -> value
 };
 
 struct ReaderCase {
@@ -92,16 +86,11 @@ TEST_P(Reader, OpensWithTheStatusAndTagsTheRulesGive) {
     ASSERT_EQ(driver.PageOpen()(document.instance, &page, 0, KELBMP_PAGE_READ), 0);
     KeltList tags = driver.PageTags()(page);
     const PageExpect& e = c.page;
-    ExpectValue(tags, TAG_COLOR_MAP_RUN, e.run);
-    ExpectValue(tags, TAG_PHOTOMETRIC, e.photometric);
-    ExpectValue(tags, TAG_BITS_PER_SAMPLE, e.bitsPerSample);
-    ExpectValue(tags, TAG_SAMPLES_PER_PIXEL, e.samplesPerPixel);
-    ExpectValue(tags, TAG_IMAGE_WIDTH, e.width);
-    ExpectValue(tags, TAG_IMAGE_LENGTH, e.length);
-    ExpectValue(tags, TAG_COMPRESSION, e.compression);
-    ExpectValue(tags, TAG_ORIENTATION, e.orientation, KELT_SHORT);
-    ExpectResolution(tags, TAG_X_RESOLUTION, e.xResolution);
-    ExpectResolution(tags, TAG_Y_RESOLUTION, e.yResolution);
+    for (const PageTagField& field : kPageTagFields)
+        ExpectValue(tags, field.number, e.tags.*field.field,
+                    field.number == TAG_ORIENTATION ? KELT_SHORT : KELT_LONG);
+    ExpectResolution(tags, TAG_X_RESOLUTION, e.tags.hasResolution ? e.tags.xResolution[0] : kAbsent);
+    ExpectResolution(tags, TAG_Y_RESOLUTION, e.tags.hasResolution ? e.tags.yResolution[0] : kAbsent);
     KeltTag colorMap = KeltListFindTag(tags, TAG_COLOR_MAP);
     if (e.colorMapCount == kAbsent) {
         EXPECT_EQ(colorMap, nullptr);
@@ -126,17 +115,26 @@ TEST_P(Reader, OpensWithTheStatusAndTagsTheRulesGive) {
 
 PageExpect Rgb24(uint32_t width, uint32_t length) {
     PageExpect e;
-    e.run = 0, e.photometric = KEL_PHOTOMETRIC_BGR, e.bitsPerSample = 8, e.samplesPerPixel = 3;
-    e.width = width, e.length = length, e.compression = KEL_COMPRESSION_NONE;
-    e.orientation = KEL_ORIENTATION_BOTTOM_UP;
+    PageTags& t = e.tags;
+    t.colorMapRun = 0, t.photometric = KEL_PHOTOMETRIC_BGR, t.bitsPerSample = 8, t.samplesPerPixel = 3;
+    t.width = width, t.height = length, t.compression = KEL_COMPRESSION_NONE;
+    t.orientation = KEL_ORIENTATION_BOTTOM_UP;
     return e;
 }
 
 PageExpect Paletted(uint32_t bits, uint32_t run, uint32_t photometric) {
     PageExpect e = Rgb24(2, 2);
-    e.run = run, e.photometric = photometric, e.bitsPerSample = bits, e.samplesPerPixel = 1;
+    PageTags& t = e.tags;
+    t.colorMapRun = run, t.photometric = photometric, t.bitsPerSample = bits, t.samplesPerPixel = 1;
     e.colorMapCount = 3 * run;
     return e;
+}
+
+// Both resolutions, in whole dots per inch.
+void SetDpi(PageExpect& e, uint32_t x, uint32_t y) {
+    e.tags.hasResolution = true;
+    e.tags.xResolution[0] = x, e.tags.xResolution[1] = 1;
+    e.tags.yResolution[0] = y, e.tags.yResolution[1] = 1;
 }
 
 PageExpect With(PageExpect e, std::function<void(PageExpect&)> change) {
@@ -189,11 +187,11 @@ const std::vector<ReaderCase> kColours = {
     // 24 and 32 bits never read a colour table, whatever the counts say.
     {"24bit_used_256_no_table", [] { return Image([](BmpImage& b) { b.coloursUsed = 256, b.dataOffset = 54 + 1024; }); }, 0, Rgb24(2, 2)},
     {"32bit_bgrx", [] { return Image([](BmpImage& b) { b.bitCount = 32, b.coloursImportant = 9; }); },
-     0, With(Rgb24(2, 2), [](PageExpect& e) { e.photometric = KEL_PHOTOMETRIC_BGRX, e.samplesPerPixel = 4; })},
+     0, With(Rgb24(2, 2), [](PageExpect& e) { e.tags.photometric = KEL_PHOTOMETRIC_BGRX, e.tags.samplesPerPixel = 4; })},
     {"32bit_bitfields_compression_3", [] { return Image([](BmpImage& b) { b.bitCount = 32, b.compression = 3, b.dataOffset = 54 + 12; }); },
-     0, With(Rgb24(2, 2), [](PageExpect& e) { e.photometric = KEL_PHOTOMETRIC_BGRX, e.samplesPerPixel = 4, e.compression = KEL_COMPRESSION_RLE; })},
+     0, With(Rgb24(2, 2), [](PageExpect& e) { e.tags.photometric = KEL_PHOTOMETRIC_BGRX, e.tags.samplesPerPixel = 4, e.tags.compression = KEL_COMPRESSION_RLE; })},
     {"8bit_rle8", [] { return Image([](BmpImage& b) { b.bitCount = 8, b.compression = 1, b.palette = GreyPalette(256), b.pixels = std::string("\x02\x05\x00\x01", 4); }); },
-     0, With(Paletted(8, 256, KEL_PHOTOMETRIC_PALETTE), [](PageExpect& e) { e.compression = KEL_COMPRESSION_RLE; })},
+     0, With(Paletted(8, 256, KEL_PHOTOMETRIC_PALETTE), [](PageExpect& e) { e.tags.compression = KEL_COMPRESSION_RLE; })},
 };
 
 const std::vector<ReaderCase> kBlackAndWhite = {
@@ -233,22 +231,22 @@ const std::vector<ReaderCase> kDepths = {
 
 const std::vector<ReaderCase> kLayout = {
     {"top_down_height_minus_100", [] { return Image([](BmpImage& b) { b.width = 1, b.height = -100; }); },
-     0, With(Rgb24(1, 100), [](PageExpect& e) { e.orientation = KEL_ORIENTATION_TOP_DOWN; })},
+     0, With(Rgb24(1, 100), [](PageExpect& e) { e.tags.orientation = KEL_ORIENTATION_TOP_DOWN; })},
     {"bottom_up_height_100", [] { return Image([](BmpImage& b) { b.width = 1, b.height = 100; }); }, 0, Rgb24(1, 100)},
     {"resolution_2835_is_72", [] { return Image([](BmpImage& b) { b.xPixelsPerMetre = 2835, b.yPixelsPerMetre = 2835; }); },
-     0, With(Rgb24(2, 2), [](PageExpect& e) { e.xResolution = 72, e.yResolution = 72; })},
+     0, With(Rgb24(2, 2), [](PageExpect& e) { SetDpi(e, 72, 72); })},
     {"resolution_3759_3760", [] { return Image([](BmpImage& b) { b.xPixelsPerMetre = 3759, b.yPixelsPerMetre = 3760; }); },
-     0, With(Rgb24(2, 2), [](PageExpect& e) { e.xResolution = 95, e.yResolution = 96; })},
+     0, With(Rgb24(2, 2), [](PageExpect& e) { SetDpi(e, 95, 96); })},
     {"resolution_11811_is_300", [] { return Image([](BmpImage& b) { b.xPixelsPerMetre = 11811, b.yPixelsPerMetre = 2834; }); },
-     0, With(Rgb24(2, 2), [](PageExpect& e) { e.xResolution = 300, e.yResolution = 72; })},
+     0, With(Rgb24(2, 2), [](PageExpect& e) { SetDpi(e, 300, 72); })},
     // The rule rounds (ppm x 100 + 1967) / 3937 down; these sit where that
     // sum reaches a multiple of 3937 (3563) and one short of it (2500, which
     // is exactly 63.5 dots per inch), so a rounding constant one off reads
     // one dot more or less.
     {"resolution_2500_2501_at_the_half", [] { return Image([](BmpImage& b) { b.xPixelsPerMetre = 2500, b.yPixelsPerMetre = 2501; }); },
-     0, With(Rgb24(2, 2), [](PageExpect& e) { e.xResolution = 63, e.yResolution = 64; })},
+     0, With(Rgb24(2, 2), [](PageExpect& e) { SetDpi(e, 63, 64); })},
     {"resolution_3562_3563_at_the_step", [] { return Image([](BmpImage& b) { b.xPixelsPerMetre = 3562, b.yPixelsPerMetre = 3563; }); },
-     0, With(Rgb24(2, 2), [](PageExpect& e) { e.xResolution = 90, e.yResolution = 91; })},
+     0, With(Rgb24(2, 2), [](PageExpect& e) { SetDpi(e, 90, 91); })},
     {"one_resolution_zero_gives_neither", [] { return Image([](BmpImage& b) { b.xPixelsPerMetre = 2835; }); }, 0, Rgb24(2, 2)},
     {"gap_before_pixel_data", [] { return Image([](BmpImage& b) { b.dataOffset = 200; }); }, 0, Rgb24(2, 2)},
 };

@@ -70,7 +70,7 @@ void PageDecoder(Input input) {
     constexpr uint32_t kPhotometrics[] = {KEL_PHOTOMETRIC_WHITE_IS_ZERO,
                                           KEL_PHOTOMETRIC_BLACK_IS_ZERO, KEL_PHOTOMETRIC_PALETTE,
                                           KEL_PHOTOMETRIC_BGR, KEL_PHOTOMETRIC_BGRX};
-    PageLayout layout;
+    PageTags layout;
     layout.width = input.Next();
     layout.height = input.Next();
     const uint8_t form = input.Next();

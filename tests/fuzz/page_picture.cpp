@@ -25,24 +25,24 @@ int32_t RationalOf(PageRecord* page, uint32_t number, uint32_t* rational, bool* 
 }
 
 int32_t ReadColours(PageRecord* page, PagePicture* picture) {
-    const uint32_t entries = uint32_t{1} << picture->bitsPerSample;
+    const uint32_t entries = uint32_t{1} << picture->tags.bitsPerSample;
     KeltTag colorMap = KeltListFindTag(KelBmpPageTags(page), TAG_COLOR_MAP);
     picture->colours.assign(entries, {0, 0, 0});
     for (uint32_t i = 0; i < entries; ++i) {
         auto& colour = picture->colours[i];
-        if (picture->photometric == KEL_PHOTOMETRIC_BLACK_IS_ZERO ||
-            picture->photometric == KEL_PHOTOMETRIC_WHITE_IS_ZERO) {
+        if (picture->tags.photometric == KEL_PHOTOMETRIC_BLACK_IS_ZERO ||
+            picture->tags.photometric == KEL_PHOTOMETRIC_WHITE_IS_ZERO) {
             const uint8_t grey = static_cast<uint8_t>(i * 255 / (entries - 1));
-            const uint8_t level = picture->photometric == KEL_PHOTOMETRIC_BLACK_IS_ZERO
+            const uint8_t level = picture->tags.photometric == KEL_PHOTOMETRIC_BLACK_IS_ZERO
                                       ? grey
                                       : static_cast<uint8_t>(255 - grey);
             colour = {level, level, level};
             continue;
         }
-        if (!colorMap || i >= picture->colorMapRun) continue;
+        if (!colorMap || i >= picture->tags.colorMapRun) continue;
         for (uint32_t c = 0; c < 3; ++c) {
             uint16_t value = 0;
-            const int32_t status = KelBmpPageGetData(page, colorMap, c * picture->colorMapRun + i,
+            const int32_t status = KelBmpPageGetData(page, colorMap, c * picture->tags.colorMapRun + i,
                                                      KELT_SHORT, 1, &value);
             if (status != 0) return status;
             colour[c] = static_cast<uint8_t>(value >> 8);
@@ -54,15 +54,15 @@ int32_t ReadColours(PageRecord* page, PagePicture* picture) {
 }  // namespace
 
 int32_t ReadPagePicture(PageRecord* page, PagePicture* picture) {
-    for (const PictureTag& row : kPictureTags) {
-        const int32_t status = ValueOf(page, row.number, &(picture->*row.field));
+    for (const PageTagField& row : kPageTagFields) {
+        const int32_t status = ValueOf(page, row.number, &(picture->tags.*row.field));
         if (status != 0) return status;
     }
     bool hasX = false, hasY = false;
-    int32_t status = RationalOf(page, TAG_X_RESOLUTION, picture->xResolution, &hasX);
-    if (status == 0) status = RationalOf(page, TAG_Y_RESOLUTION, picture->yResolution, &hasY);
+    int32_t status = RationalOf(page, TAG_X_RESOLUTION, picture->tags.xResolution, &hasX);
+    if (status == 0) status = RationalOf(page, TAG_Y_RESOLUTION, picture->tags.yResolution, &hasY);
     if (status != 0) return status;
-    picture->hasResolution = hasX && hasY;
+    picture->tags.hasResolution = hasX && hasY;
     if (IsIndexed(*picture)) {
         status = ReadColours(page, picture);
         if (status != 0) return status;

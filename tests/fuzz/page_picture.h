@@ -10,19 +10,10 @@
 
 #include "bmp/instance.h"
 #include "bmp/page.h"
+#include "tools/hostkit/page_tags.h"
 
 struct PagePicture {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    uint32_t bitsPerSample = 0;
-    uint32_t samplesPerPixel = 0;
-    uint32_t photometric = 0;
-    uint32_t compression = 0;      // host code
-    uint32_t orientation = 0;      // host code
-    uint32_t colorMapRun = 0;      // entries per run of the ColorMap, as the page tags say
-    bool hasResolution = false;
-    uint32_t xResolution[2] = {};  // rational dots per inch
-    uint32_t yResolution[2] = {};
+    PageTags tags;  // the page's description, as its tags say it
     // Red, green, blue of each pixel value of an indexed page (one sample of
     // 1 to 8 bits), as the photometric interpretation gives them: a grey ramp
     // for the grey interpretations, else the ColorMap (black past its run).
@@ -30,25 +21,9 @@ struct PagePicture {
     std::vector<uint8_t> bytes;
 };
 
-// The single-valued tags of a page and the picture's field for each.
-struct PictureTag {
-    uint32_t number;
-    uint32_t PagePicture::*field;
-};
-inline constexpr PictureTag kPictureTags[] = {
-    {TAG_IMAGE_WIDTH, &PagePicture::width},
-    {TAG_IMAGE_LENGTH, &PagePicture::height},
-    {TAG_BITS_PER_SAMPLE, &PagePicture::bitsPerSample},
-    {TAG_SAMPLES_PER_PIXEL, &PagePicture::samplesPerPixel},
-    {TAG_PHOTOMETRIC, &PagePicture::photometric},
-    {TAG_COMPRESSION, &PagePicture::compression},
-    {TAG_ORIENTATION, &PagePicture::orientation},
-    {TAG_COLOR_MAP_RUN, &PagePicture::colorMapRun},
-};
-
 inline bool IsIndexed(const PagePicture& picture) {
-    return picture.samplesPerPixel == 1 && picture.bitsPerSample >= 1 &&
-           picture.bitsPerSample <= 8;
+    return picture.tags.samplesPerPixel == 1 && picture.tags.bitsPerSample >= 1 &&
+           picture.tags.bitsPerSample <= 8;
 }
 
 // Fills picture from the open read page. Returns 0 when every tag value the

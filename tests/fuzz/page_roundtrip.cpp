@@ -26,17 +26,17 @@ void SetLong(KeltList tags, uint32_t number, uint32_t value) {
 // power of the bit depth: the layout the writer reads, whatever run the
 // read page had.
 void SetPageTags(KeltList tags, const PagePicture& picture) {
-    for (const PictureTag& row : kPictureTags) SetLong(tags, row.number, picture.*row.field);
-    if (picture.hasResolution) {
+    for (const PageTagField& row : kPageTagFields) SetLong(tags, row.number, picture.tags.*row.field);
+    if (picture.tags.hasResolution) {
         Require(KeltTagSetValues(KeltListFindTag(tags, TAG_X_RESOLUTION), 0, KELT_RATIONAL, 1,
-                                 picture.xResolution) == 0 &&
+                                 picture.tags.xResolution) == 0 &&
                     KeltTagSetValues(KeltListFindTag(tags, TAG_Y_RESOLUTION), 0, KELT_RATIONAL,
-                                     1, picture.yResolution) == 0,
+                                     1, picture.tags.yResolution) == 0,
                 "a resolution was refused");
     }
-    if (picture.samplesPerPixel == 3 || picture.bitsPerSample < 1 || picture.bitsPerSample > 8)
+    if (picture.tags.samplesPerPixel == 3 || picture.tags.bitsPerSample < 1 || picture.tags.bitsPerSample > 8)
         return;
-    const uint32_t entries = uint32_t{1} << picture.bitsPerSample;
+    const uint32_t entries = uint32_t{1} << picture.tags.bitsPerSample;
     KeltTag colorMap = KeltListFindTag(tags, TAG_COLOR_MAP);
     SetLong(tags, TAG_COLOR_MAP_RUN, entries);
     Require(KeltTagSetCount(colorMap, 3 * entries) == 0, "the ColorMap was not sized");
@@ -102,26 +102,26 @@ void CheckReadBack(const PagePicture& first, const std::vector<uint8_t>& written
                    DriverInstance* reader) {
     PagePicture second;
     int32_t status = 0;
-    const uint32_t bitCount = first.bitsPerSample * first.samplesPerPixel;
+    const uint32_t bitCount = first.tags.bitsPerSample * first.tags.samplesPerPixel;
     MemoryStreamStage(written.data(), written.size());
     if (!ReadStagedPicture(reader, &second, &status)) {
         if (status == ERR_BMP_BIT_DEPTH && !IsInfoDepth(bitCount)) return;
-        if (status == ERR_BMP_COLOR_FORMAT && first.bitsPerSample == 1 && IsIndexed(first) &&
+        if (status == ERR_BMP_COLOR_FORMAT && first.tags.bitsPerSample == 1 && IsIndexed(first) &&
             !IsBlackAndWhite(first))
             return;
         FailRun("a written page could not be read back");
     }
-    Require(second.width == first.width && second.height == first.height, "size differs");
-    Require(second.bitsPerSample == first.bitsPerSample &&
-                second.samplesPerPixel == first.samplesPerPixel,
+    Require(second.tags.width == first.tags.width && second.tags.height == first.tags.height, "size differs");
+    Require(second.tags.bitsPerSample == first.tags.bitsPerSample &&
+                second.tags.samplesPerPixel == first.tags.samplesPerPixel,
             "depth differs");
-    Require(second.compression == first.compression, "compression differs");
-    if (first.orientation != KEL_ORIENTATION_TOP_DOWN)
-        Require(second.orientation == first.orientation, "orientation differs");
-    Require(second.hasResolution == first.hasResolution, "resolution presence differs");
-    if (first.hasResolution)
-        Require(second.xResolution[0] == first.xResolution[0] &&
-                    second.yResolution[0] == first.yResolution[0],
+    Require(second.tags.compression == first.tags.compression, "compression differs");
+    if (first.tags.orientation != KEL_ORIENTATION_TOP_DOWN)
+        Require(second.tags.orientation == first.tags.orientation, "orientation differs");
+    Require(second.tags.hasResolution == first.tags.hasResolution, "resolution presence differs");
+    if (first.tags.hasResolution)
+        Require(second.tags.xResolution[0] == first.tags.xResolution[0] &&
+                    second.tags.yResolution[0] == first.tags.yResolution[0],
                 "resolution differs");
     Require(second.colours == first.colours, "colours differ");
     Require(second.bytes == first.bytes, "pixel bytes differ");

@@ -39,9 +39,9 @@ Rgb Grey(uint8_t level) {
 }
 
 // The layout the driver would report for a written page of this format.
-PageLayout LayoutOf(const RgbPicture& picture, const PixelFormat& format,
+PageTags LayoutOf(const RgbPicture& picture, const PixelFormat& format,
                     const EncodedPicture& encoded) {
-    PageLayout layout;
+    PageTags layout;
     layout.width = picture.width;
     layout.height = picture.height;
     layout.bitsPerSample = format.bitsPerSample;
@@ -581,9 +581,9 @@ INSTANTIATE_TEST_SUITE_P(Files, Pnm, testing::ValuesIn(PnmCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A read page of 1 sample per pixel with the ColorMap of these entries.
-PageLayout ReadPage(uint32_t bits, uint32_t photometric, const std::vector<Rgb>& entries,
+PageTags ReadPage(uint32_t bits, uint32_t photometric, const std::vector<Rgb>& entries,
                     uint32_t run, uint32_t orientation = KEL_ORIENTATION_BOTTOM_UP) {
-    PageLayout layout;
+    PageTags layout;
     layout.width = 2;
     layout.height = 3;
     layout.bitsPerSample = bits;
@@ -601,7 +601,7 @@ PageLayout ReadPage(uint32_t bits, uint32_t photometric, const std::vector<Rgb>&
 
 struct ColourCopyCase {
     const char* name;
-    PageLayout layout;
+    PageTags layout;
     uint32_t photometric;           // written
     std::vector<Rgb> firstEntries;  // of the written ColorMap, whose runs are 2^bits long
                                     // at the bits written
@@ -647,12 +647,12 @@ TEST_P(ColourCopy, KeepsEveryIndexsColour) {
     const ColourCopyCase& c = GetParam();
     const PageCopy copy = CopyOf(c.layout, std::vector<uint8_t>(64, 0));
     ASSERT_EQ(copy.refusal, "");
-    const uint32_t n = 1u << copy.page.bitsPerSample;
-    EXPECT_EQ(copy.page.photometric, c.photometric);
-    ASSERT_EQ(copy.page.colorMap.size(), size_t{3} * n);
+    const uint32_t n = 1u << copy.page.tags.bitsPerSample;
+    EXPECT_EQ(copy.page.tags.photometric, c.photometric);
+    ASSERT_EQ(copy.page.tags.colorMap.size(), size_t{3} * n);
     for (uint32_t i = 0; i < c.firstEntries.size(); ++i)
         for (uint32_t ch = 0; ch < 3; ++ch)
-            EXPECT_EQ(copy.page.colorMap[ch * n + i], c.firstEntries[i][ch] * 257)
+            EXPECT_EQ(copy.page.tags.colorMap[ch * n + i], c.firstEntries[i][ch] * 257)
                 << i << "," << ch;
 }
 
@@ -690,11 +690,11 @@ class WidenedCopy : public testing::TestWithParam<WidenedCase> {};
 
 TEST_P(WidenedCopy, KeepsEveryIndexAtTheWrittenDepth) {
     const WidenedCase& c = GetParam();
-    const PageLayout layout = ReadPage(c.bits, KEL_PHOTOMETRIC_PALETTE, c.entries,
+    const PageTags layout = ReadPage(c.bits, KEL_PHOTOMETRIC_PALETTE, c.entries,
                                        static_cast<uint32_t>(c.entries.size()));
     const PageCopy copy = CopyOf(layout, c.rows);
     ASSERT_EQ(copy.refusal, "");
-    EXPECT_EQ(copy.page.bitsPerSample, c.writtenBits);
+    EXPECT_EQ(copy.page.tags.bitsPerSample, c.writtenBits);
     EXPECT_EQ(copy.note.empty(), c.writtenBits == c.bits) << copy.note;
     EXPECT_EQ(copy.page.data, c.written);
 }
@@ -715,7 +715,7 @@ TEST(PageCopy, EmptyAndWrappingPagesAreRefused) {
         {0x80000000, 0x80000000, 8, 4, "pixel data ends early: 16 of 18446744073709551615"},
     };
     for (const Case& c : cases) {
-        PageLayout layout = ReadPage(c.bits, KEL_PHOTOMETRIC_BGRX, {}, 0);
+        PageTags layout = ReadPage(c.bits, KEL_PHOTOMETRIC_BGRX, {}, 0);
         layout.width = c.width;
         layout.height = c.height;
         layout.samplesPerPixel = c.samples;
@@ -725,27 +725,27 @@ TEST(PageCopy, EmptyAndWrappingPagesAreRefused) {
 }
 
 TEST(PageCopy, TopDownRowsAreTurnedAndTheBytesPastTheRowsLeftOut) {
-    PageLayout layout = ReadPage(8, 3, {}, 256, KEL_ORIENTATION_TOP_DOWN);
+    PageTags layout = ReadPage(8, 3, {}, 256, KEL_ORIENTATION_TOP_DOWN);
     const std::vector<uint8_t> data = {1, 1, 0, 0, 2, 2, 0, 0, 3, 3, 0, 0, 9, 9};
     const PageCopy copy = CopyOf(layout, data);
     ASSERT_EQ(copy.refusal, "");
     EXPECT_EQ(copy.page.data, (std::vector<uint8_t>{3, 3, 0, 0, 2, 2, 0, 0, 1, 1, 0, 0}));
-    EXPECT_EQ(copy.page.xResolution[0], 0u);
-    EXPECT_EQ(copy.page.xResolution[1], 1u);
+    EXPECT_EQ(copy.page.tags.xResolution[0], 0u);
+    EXPECT_EQ(copy.page.tags.xResolution[1], 1u);
 }
 
 TEST(PageCopy, BottomUpRunLengthDataIsCarriedAsRead) {
-    PageLayout layout = ReadPage(8, 3, {}, 256);
+    PageTags layout = ReadPage(8, 3, {}, 256);
     layout.compression = KEL_COMPRESSION_RLE;
     const std::vector<uint8_t> data = {0, 2, 1, 1, 0, 0, 2, 7, 0, 1, 0xEE};
     const PageCopy copy = CopyOf(layout, data);
     ASSERT_EQ(copy.refusal, "");
     EXPECT_EQ(copy.page.data, data);
-    EXPECT_EQ(copy.page.compression, KEL_COMPRESSION_RLE);
+    EXPECT_EQ(copy.page.tags.compression, KEL_COMPRESSION_RLE);
 }
 
 TEST(PageCopy, TopDownRunLengthDataIsEncodedAgainBottomUp) {
-    PageLayout layout = ReadPage(4, 3, {}, 16, KEL_ORIENTATION_TOP_DOWN);
+    PageTags layout = ReadPage(4, 3, {}, 16, KEL_ORIENTATION_TOP_DOWN);
     layout.compression = KEL_COMPRESSION_RLE;
     const std::vector<uint8_t> data = {2, 0x12, 0, 0,    1, 0x30,
                                        0, 0,    2, 0x45, 0, 1};  // rows 1 2 / 3 0 / 4 5
@@ -757,7 +757,7 @@ TEST(PageCopy, TopDownRunLengthDataIsEncodedAgainBottomUp) {
 }
 
 TEST(PageCopy, ThirtyTwoBitPagesGetABlackColorMapForTheWritersTable) {
-    PageLayout layout;
+    PageTags layout;
     layout.width = layout.height = 1;
     layout.bitsPerSample = 8;
     layout.samplesPerPixel = 4;
@@ -766,12 +766,12 @@ TEST(PageCopy, ThirtyTwoBitPagesGetABlackColorMapForTheWritersTable) {
     layout.orientation = KEL_ORIENTATION_BOTTOM_UP;
     const PageCopy copy = CopyOf(layout, std::vector<uint8_t>{1, 2, 3, 4});
     ASSERT_EQ(copy.refusal, "");
-    EXPECT_EQ(copy.page.colorMap, std::vector<uint16_t>(768, 0));
-    EXPECT_EQ(copy.page.photometric, KEL_PHOTOMETRIC_BGRX);
+    EXPECT_EQ(copy.page.tags.colorMap, std::vector<uint16_t>(768, 0));
+    EXPECT_EQ(copy.page.tags.photometric, KEL_PHOTOMETRIC_BGRX);
 }
 
 TEST(PageCopy, RefusesWhatItCannotCarry) {
-    PageLayout bitfields;
+    PageTags bitfields;
     bitfields.width = bitfields.height = 1;
     bitfields.bitsPerSample = 8;
     bitfields.samplesPerPixel = 4;
@@ -779,7 +779,7 @@ TEST(PageCopy, RefusesWhatItCannotCarry) {
     bitfields.orientation = KEL_ORIENTATION_BOTTOM_UP;
     EXPECT_EQ(CopyOf(bitfields, std::vector<uint8_t>(4)).refusal.substr(0, 31),
               "Compression 50006 at bit count ");
-    PageLayout shortRows = ReadPage(8, 3, {}, 256);
+    PageTags shortRows = ReadPage(8, 3, {}, 256);
     EXPECT_EQ(CopyOf(shortRows, std::vector<uint8_t>(11)).refusal.substr(0, 21),
               "pixel data ends early");
 }

@@ -17,9 +17,9 @@ constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t Grey(uint32_t v) { return v << 16 | v << 8 | v; }
 
-PageLayout Indexed(uint32_t bits, uint32_t photometric, uint32_t compression,
+PageTags Indexed(uint32_t bits, uint32_t photometric, uint32_t compression,
                    uint32_t orientation, uint32_t width, uint32_t height, uint32_t run) {
-    PageLayout layout;
+    PageTags layout;
     layout.width = width;
     layout.height = height;
     layout.bitsPerSample = bits;
@@ -37,14 +37,14 @@ PageLayout Indexed(uint32_t bits, uint32_t photometric, uint32_t compression,
     return layout;
 }
 
-PageLayout Rle(uint32_t bits, uint32_t orientation, uint32_t width, uint32_t height) {
+PageTags Rle(uint32_t bits, uint32_t orientation, uint32_t width, uint32_t height) {
     return Indexed(bits, KEL_PHOTOMETRIC_PALETTE, KEL_COMPRESSION_RLE, orientation, width, height,
                    bits == 8 ? 256 : 16);
 }
 
-PageLayout Direct(uint32_t samples, uint32_t photometric, uint32_t compression, uint32_t width,
+PageTags Direct(uint32_t samples, uint32_t photometric, uint32_t compression, uint32_t width,
                   uint32_t height) {
-    PageLayout layout;
+    PageTags layout;
     layout.width = width;
     layout.height = height;
     layout.bitsPerSample = 8;
@@ -62,7 +62,7 @@ constexpr uint32_t kRle = KEL_COMPRESSION_RLE;
 
 struct DecodeCase {
     const char* name;
-    PageLayout layout;
+    PageTags layout;
     std::vector<uint8_t> data;
     std::vector<uint32_t> pixels;  // 0xRRGGBB, top row first; empty when refused
     std::string refusal;           // how the refusal starts
@@ -143,9 +143,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, PpmDecoder, testing::ValuesIn(Cases()),
                          });
 
 // A 1-row page of width pixels and the given colour map (0xRRGGBB entries).
-PageLayout Mapped(uint32_t bits, uint32_t photometric, uint32_t width,
+PageTags Mapped(uint32_t bits, uint32_t photometric, uint32_t width,
                   const std::vector<uint32_t>& colours) {
-    PageLayout layout = Indexed(bits, photometric, kNone, kTop, width, 1, 0);
+    PageTags layout = Indexed(bits, photometric, kNone, kTop, width, 1, 0);
     const uint32_t run = static_cast<uint32_t>(colours.size());
     layout.colorMapRun = run;
     layout.colorMap.resize(size_t{3} * run);
@@ -159,7 +159,7 @@ PageLayout Mapped(uint32_t bits, uint32_t photometric, uint32_t width,
 
 struct KindCase {
     const char* name;
-    PageLayout layout;
+    PageTags layout;
     std::vector<uint8_t> row;  // one delivered row
     PnmKind kind;
     std::vector<uint8_t> out;  // the row in that kind

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""The README's bmptool examples, run as written: every example line of the
-README (an indented line that runs scripts/bmptool, alone or in a pipeline)
-runs in a scratch folder that holds the files the examples name, and must
+"""The READMEs' bmptool examples, run as written: every example line of the
+top README and of bmptool's manual (tools/bmptool/README.md; an indented
+line that runs scripts/bmptool, alone or in a pipeline) runs in a scratch folder that holds the files the examples name, and must
 exit 0 without starting a build. Only the URL examples are left out (they name hosts of the world);
 an optional word in brackets, such as [COMMAND], is left out too.
 
@@ -14,6 +14,9 @@ import struct
 import subprocess
 import sys
 import tempfile
+
+# The READMEs whose examples run, from the checkout's root.
+READMES = ("README.md", "tools/bmptool/README.md")
 
 # Corpus files that stand for the names the examples use.
 DOCUMENTS = {"page.bmp": "g/pal8.bmp", "a.bmp": "g/rgb24.bmp", "b.bmp": "g/pal4.bmp",
@@ -52,8 +55,13 @@ def make_pictures(scratch):
 
 def main():
     _, corpus, source, build = sys.argv[1:5]
-    commands = examples(os.path.join(source, "README.md"))
     failures = []
+    commands = []
+    for readme in READMES:
+        found = examples(os.path.join(source, readme))
+        if not found:
+            failures.append(f"{readme} holds no bmptool examples")
+        commands += found
     env = dict(os.environ, LC_ALL="C.UTF-8", KELBMP_BUILD_DIR=build,
                PATH=source + os.pathsep + os.environ["PATH"])
     with tempfile.TemporaryDirectory() as scratch:
@@ -72,8 +80,6 @@ def main():
                 # The build is done before the tests run: a build here means
                 # a file of the scratch folder was taken for an input.
                 failures.append(f"{command}: started a build: {done.stderr.strip()[-300:]}")
-    if not commands:
-        failures.append("the README holds no bmptool examples")
     print("\n".join(failures or [f"{len(commands)} README examples ran"]))
     return 1 if failures else 0
 

@@ -34,7 +34,7 @@ constexpr uint64_t kWidestRow = uint64_t{64} << 20;
 struct RowPassage {
     const LoadedDriver* driver = nullptr;
     PageWrite* w = nullptr;
-    PageLayout layout;
+    PageTags layout;
     uint32_t writtenBits = 0;
     uint64_t stride = 0;     // bytes per row read
     uint64_t outStride = 0;  // bytes per row written
@@ -147,7 +147,7 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name, Ou
     const std::string& path = output.target;
     const std::wstring document = OutputDocument(output);
     if (document.empty()) return path + ": no spool file for standard output could be made";
-    PageLayout layout;
+    PageTags layout;
     PageCopy header;
     bool runLength = false, topDown = false, begun = false, writerRefused = false;
     PageWrite w;
@@ -159,16 +159,16 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name, Ou
     RunLengthScan scan;
     PageSink sink;
     sink.begin = [&](const std::vector<TagEntry>& tags) {
-        layout = LayoutFromTags(tags);
+        layout = PageTagsFrom(tags);
         header = CopyHeader(layout);
         if (!header.refusal.empty()) return false;
         if (!header.note.empty()) Refuse(name, "note: " + header.note);
         runLength = layout.compression == KEL_COMPRESSION_RLE;
         topDown = layout.orientation == KEL_ORIENTATION_TOP_DOWN;
         passage.layout = layout;
-        passage.writtenBits = header.page.bitsPerSample;
+        passage.writtenBits = header.page.tags.bitsPerSample;
         passage.stride = RowStride(layout);
-        PageLayout out = layout;
+        PageTags out = layout;
         out.bitsPerSample = passage.writtenBits;
         passage.outStride = RowStride(out);
         const uint64_t widest = runLength ? (topDown ? layout.width : 0)

@@ -58,7 +58,7 @@ const char* NameOf(const CodeName (&table)[N], uint32_t code, const char* otherw
     return otherwise;
 }
 
-const char* CompressionName(const PageLayout& layout) {
+const char* CompressionName(const PageTags& layout) {
     if (layout.compression == KEL_COMPRESSION_NONE) return "none";
     if (layout.compression != KEL_COMPRESSION_RLE) return "unknown";
     if (layout.samplesPerPixel == 1 && layout.bitsPerSample == 8) return "RLE8";
@@ -130,7 +130,7 @@ PageFindings FindingsOf(const LoadedDriver& driver, const std::string& name,
         findings.refusal = RunLengthTruncation(*runs);
         return findings;
     }
-    const PageLayout layout = LayoutFromTags(reading.tags);
+    const PageTags layout = PageTagsFrom(reading.tags);
     findings.expectedKnown =
         layout.compression == KEL_COMPRESSION_NONE && RowBytes(layout) != UINT64_MAX;
     if (!findings.expectedKnown) return findings;
@@ -144,7 +144,7 @@ PageFindings FindingsOf(const LoadedDriver& driver, const std::string& name,
 
 std::string DescribePage(const std::string& name, const PageReading& reading,
                          const PageFindings& findings) {
-    const PageLayout layout = LayoutFromTags(reading.tags);
+    const PageTags layout = PageTagsFrom(reading.tags);
     auto coded = [](uint32_t code, const char* meaning) {
         return std::to_string(code) + " (" + meaning + ")";
     };
@@ -183,7 +183,7 @@ std::string PageJson(const std::string& name, const PageReading& reading,
         out["cause"] = findings.cause;
         out["step"] = reading.failedStep;
     } else {
-        const PageLayout layout = LayoutFromTags(reading.tags);
+        const PageTags layout = PageTagsFrom(reading.tags);
         out["pageCount"] = reading.pageCount;
         out["width"] = layout.width;
         out["height"] = layout.height;

@@ -34,7 +34,7 @@ PageFindings FindingsOf(const LoadedDriver& driver, const std::string& name,
 std::string DescribePage(const std::string& name, const PageReading& reading,
                          const PageFindings& findings);
 
-// One line of JSON, no newline; README's "info --json" lists its fields:
+// One line of JSON, no newline; tools/bmptool/README.md's "info --json" lists its fields:
 // named fields first, then the raw tags with tag and type names. For a
 // refusal {"name", "status", "statusName", "error", "cause", "step"}.
 std::string PageJson(const std::string& name, const PageReading& reading,

@@ -83,7 +83,7 @@ std::string PnmTo(const LoadedDriver& driver, const std::string& name, Output& o
     OutputFile out;
     bool opened = false;
     DWORD systemError = 0;
-    PageLayout layout;
+    PageTags layout;
     PnmStream stream;
     std::vector<uint8_t> runs;
     bool runLength = false;
@@ -91,7 +91,7 @@ std::string PnmTo(const LoadedDriver& driver, const std::string& name, Output& o
     std::string refusal;
     PageSink sink;
     sink.begin = [&](const std::vector<TagEntry>& tags) {
-        layout = LayoutFromTags(tags);
+        layout = PageTagsFrom(tags);
         runLength = layout.compression == KEL_COMPRESSION_RLE;
         const bool bottomUp = layout.orientation == KEL_ORIENTATION_BOTTOM_UP;
         RowDecoder decoder;
@@ -149,7 +149,7 @@ int RunInfo(const LoadedDriver& driver, const std::vector<std::string>& names, b
     bool scanned = false;
     PageSink counting;
     counting.begin = [&](const std::vector<TagEntry>& tags) {
-        const PageLayout layout = LayoutFromTags(tags);
+        const PageTags layout = PageTagsFrom(tags);
         scanned = IsRunLengthRows(layout);
         scan = RunLengthScan{layout.bitsPerSample, layout.height};
         return true;

@@ -200,21 +200,21 @@ bool ConvertRows(const LoadedDriver& driver, const std::string& name, const std:
     RowEncoder encoder = MakeRowEncoder(format, header.width, &survey, options.dither);
     PageToWrite page;
     if (IsPaletteFormat(format)) {
-        page.colorMap = ColorMapOf(encoder.table);
+        page.tags.colorMap = ColorMapOf(encoder.table);
         if (!encoder.table.exact)
             Refuse(name, "note: the picture has " + std::to_string(survey.distinct) +
                              " colours, more than \"" + chosen->entry->subFormat + "\" holds: " +
                              std::to_string(encoder.table.used) + " chosen by a median cut" +
                              (options.dither ? ", with Floyd-Steinberg dithering" : ""));
     }
-    page.width = header.width;
-    page.height = header.height;
-    page.bitsPerSample = format.bitsPerSample;
-    page.samplesPerPixel = format.samplesPerPixel;
-    page.photometric = format.photometric;
-    page.compression = chosen->compression;
-    page.xResolution[0] = page.yResolution[0] = options.dpi;
-    page.xResolution[1] = page.yResolution[1] = 1;
+    page.tags.width = header.width;
+    page.tags.height = header.height;
+    page.tags.bitsPerSample = format.bitsPerSample;
+    page.tags.samplesPerPixel = format.samplesPerPixel;
+    page.tags.photometric = format.photometric;
+    page.tags.compression = chosen->compression;
+    page.tags.xResolution[0] = page.tags.yResolution[0] = options.dpi;
+    page.tags.xResolution[1] = page.tags.yResolution[1] = 1;
     // The size of uncompressed data is known before writing.
     const uint64_t bytes = format.runLength ? 0 : BmpFileBytes(page, stride * header.height);
     return WriteOutput(name, path, [&](Output& output) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/bmptool/documents/tag_dump.h"
+#include "tools/hostkit/tag_dump.h"
 #include "tools/hostkit/loaded_driver.h"
 
 struct PageReading {

@@ -11,9 +11,9 @@ std::vector<size_t> ChunksOfRows(const std::vector<size_t>& rowEnds, size_t rows
 }
 
 uint64_t BmpFileBytes(const PageToWrite& page, uint64_t pixelBytes) {
-    const uint64_t entries = page.samplesPerPixel == 3 ? 0
-                             : page.bitsPerSample >= 1 && page.bitsPerSample <= 8
-                                 ? uint64_t{1} << page.bitsPerSample
+    const uint64_t entries = page.tags.samplesPerPixel == 3 ? 0
+                             : page.tags.bitsPerSample >= 1 && page.tags.bitsPerSample <= 8
+                                 ? uint64_t{1} << page.tags.bitsPerSample
                                  : 2;
     return 14 + 40 + 4 * entries + pixelBytes;
 }

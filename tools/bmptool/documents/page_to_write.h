@@ -1,24 +1,19 @@
-// The page a host hands to the writer: the values of its tags and its pixel
-// data, cut into the chunks of the KelBmpPageWrite calls.
+// The page a host hands to the writer: its tags and its pixel data, cut
+// into the chunks of the KelBmpPageWrite calls.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "tools/hostkit/page_tags.h"
+
 // What a host states about the page and the bytes it hands over.
 struct PageToWrite {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    uint32_t bitsPerSample = 0;
-    uint32_t samplesPerPixel = 0;
-    uint32_t photometric = 0;
-    uint32_t compression = 0;      // the host's code: 50001 or 50006
-    uint32_t xResolution[2] = {};  // numerator, denominator
-    uint32_t yResolution[2] = {};
-    std::vector<uint16_t> colorMap;  // 3 runs of 2^bits values; empty: the tag keeps no value
-    std::vector<uint8_t> data;       // the pixel data as the file stores it
-    std::vector<size_t> chunkEnds;   // offset where each KelBmpPageWrite call ends; empty: one call
+    PageTags tags;  // the writer's tags (SetPageTags); a ColorMap of 3 runs of
+                    // 2^bits values, or empty: the tag keeps no value
+    std::vector<uint8_t> data;      // the pixel data as the file stores it
+    std::vector<size_t> chunkEnds;  // offset where each KelBmpPageWrite call ends; empty: one call
 };
 
 // Chunk ends for PageToWrite: the end of every rowsPerChunk-th row of

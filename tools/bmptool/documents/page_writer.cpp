@@ -7,42 +7,12 @@
 #include "host/keltiffn/keltiffn.h"
 #include "tools/bmptool/documents/document_io_table.h"
 #include "tools/bmptool/interruption.h"
+#include "tools/hostkit/page_tags.h"
 #include "tools/hostkit/option_list.h"
 
 namespace {
 
 constexpr uint64_t kLongestFile = 0x7FFFFFFF;
-
-// Sets the page's tags; 0, or the tag library's status with refused naming
-// the tag it refused.
-int32_t SetTags(KeltList tags, const PageToWrite& page, uint32_t& refused) {
-    const std::pair<uint32_t, uint32_t> longs[] = {
-        {TAG_IMAGE_WIDTH, page.width},
-        {TAG_IMAGE_LENGTH, page.height},
-        {TAG_BITS_PER_SAMPLE, page.bitsPerSample},
-        {TAG_SAMPLES_PER_PIXEL, page.samplesPerPixel},
-        {TAG_PHOTOMETRIC, page.photometric},
-        {TAG_COMPRESSION, page.compression},
-    };
-    for (const auto& [number, value] : longs) {
-        refused = number;
-        if (int32_t status = KeltTagSetValue(KeltListFindTag(tags, number), value)) return status;
-    }
-    const std::pair<uint32_t, const uint32_t*> rationals[] = {
-        {TAG_X_RESOLUTION, page.xResolution},
-        {TAG_Y_RESOLUTION, page.yResolution},
-    };
-    for (const auto& [number, value] : rationals) {
-        refused = number;
-        if (int32_t status =
-                KeltTagSetValues(KeltListFindTag(tags, number), 0, KELT_RATIONAL, 1, value))
-            return status;
-    }
-    refused = TAG_COLOR_MAP;
-    if (page.colorMap.empty()) return 0;
-    return KeltTagSetValues(KeltListFindTag(tags, TAG_COLOR_MAP), 0, KELT_SHORT,
-                            static_cast<uint32_t>(page.colorMap.size()), page.colorMap.data());
-}
 
 bool Fail(PageWrite& w, std::string step, int32_t status) {
     w.writing.failedStep = std::move(step);
@@ -57,11 +27,11 @@ bool BeginPageWrite(const LoadedDriver& driver, const std::wstring& name, const 
     w = PageWrite{};
     // The file header, an info header and the colour table; an
     // uncompressed page's rows are known now, each padded to 4 bytes.
-    w.fileBytes = 14 + 40 + uint64_t{4} * (page.colorMap.size() / 3);
-    const uint64_t rowBits = uint64_t{page.width} * page.bitsPerSample * page.samplesPerPixel;
+    w.fileBytes = 14 + 40 + uint64_t{4} * (page.tags.colorMap.size() / 3);
+    const uint64_t rowBits = uint64_t{page.tags.width} * page.tags.bitsPerSample * page.tags.samplesPerPixel;
     const uint64_t stride = (rowBits + 31) / 32 * 4;  // below 2^38: no product wraps
-    if (page.compression == KEL_COMPRESSION_NONE && stride > 0 &&
-        page.height > (kLongestFile - w.fileBytes) / stride)
+    if (page.tags.compression == KEL_COMPRESSION_NONE && stride > 0 &&
+        page.tags.height > (kLongestFile - w.fileBytes) / stride)
         return Fail(w, kTooLongStep, ERR_WRITE_FAILED);
     w.options = OptionList(name, KEL_FORMAT_BMP, kOpenForCreating);
     if (!w.options) return Fail(w, "option list", ERR_NO_MEMORY);
@@ -78,7 +48,7 @@ bool BeginPageWrite(const LoadedDriver& driver, const std::wstring& name, const 
         return Fail(w, "KelBmpPageOpen", status);
     }
     uint32_t refused = 0;
-    if (int32_t status = SetTags(driver.PageTags()(w.record), page, refused))
+    if (int32_t status = SetPageTags(driver.PageTags()(w.record), page.tags, refused))
         return Fail(w, "page tag " + std::to_string(refused), status);
     return true;
 }

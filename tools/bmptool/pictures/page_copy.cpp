@@ -19,23 +19,23 @@ std::array<uint8_t, 3> WrittenGrey(uint32_t photometric, uint32_t i, uint32_t n)
     return {grey, grey, grey};
 }
 
-// The ColorMap of page.bitsPerSample bits: entry i is the colour the read
+// The ColorMap of page.tags.bitsPerSample bits: entry i is the colour the read
 // page gives index i, the entries past the read page's 2^bits black. The
 // photometric stays as read when the writer's grey ramp gives the same
 // colours, else 3 (Palette).
-void SetColours(const PageLayout& layout, PageToWrite& page) {
+void SetColours(const PageTags& layout, PageToWrite& page) {
     const uint32_t read = 1u << layout.bitsPerSample;
-    const uint32_t n = 1u << page.bitsPerSample;
-    page.colorMap.assign(size_t{3} * n, 0);
+    const uint32_t n = 1u << page.tags.bitsPerSample;
+    page.tags.colorMap.assign(size_t{3} * n, 0);
     bool rampHolds = read == n && (layout.photometric == KEL_PHOTOMETRIC_BLACK_IS_ZERO ||
                                    layout.photometric == KEL_PHOTOMETRIC_WHITE_IS_ZERO);
     for (uint32_t i = 0; i < read; ++i) {
         const std::array<uint8_t, 3> colour = IndexColour(layout, i);
         for (uint32_t c = 0; c < 3; ++c)
-            page.colorMap[c * n + i] = static_cast<uint16_t>(colour[c] * 257);
+            page.tags.colorMap[c * n + i] = static_cast<uint16_t>(colour[c] * 257);
         if (rampHolds && colour != WrittenGrey(layout.photometric, i, n)) rampHolds = false;
     }
-    page.photometric = rampHolds ? layout.photometric : KEL_PHOTOMETRIC_PALETTE;
+    page.tags.photometric = rampHolds ? layout.photometric : KEL_PHOTOMETRIC_PALETTE;
 }
 
 // The bits per index the copy is written with: the read page's, except
@@ -44,7 +44,7 @@ void SetColours(const PageLayout& layout, PageToWrite& page) {
 // become 4 or 8, and 1 bit whose two colours are not black and white (a
 // table of one entry, or of other colours) becomes 4, a table of its
 // colours.
-uint32_t WrittenBits(const PageLayout& layout) {
+uint32_t WrittenBits(const PageTags& layout) {
     const uint32_t bits = layout.bitsPerSample;
     if (bits == 1) {
         constexpr std::array<uint8_t, 3> kBlack{0, 0, 0}, kWhite{255, 255, 255};
@@ -77,7 +77,7 @@ std::vector<size_t> EveryBytes(size_t size, size_t chunk) {
 
 // Top-down run-length data decoded and encoded again bottom-up into page;
 // a refusal, or empty.
-std::string EncodeBottomUp(const PageLayout& layout, std::span<const uint8_t> data,
+std::string EncodeBottomUp(const PageTags& layout, std::span<const uint8_t> data,
                            PageToWrite& page) {
     if (uint64_t{layout.width} * layout.height > kMaxDecodePixels)
         return "a picture of " + std::to_string(layout.width) + " x " +
@@ -91,14 +91,14 @@ std::string EncodeBottomUp(const PageLayout& layout, std::span<const uint8_t> da
 }
 
 // The uncompressed rows of data, turned when topDown and widened to
-// page.bitsPerSample, into page; a refusal when data is shorter than the
+// page.tags.bitsPerSample, into page; a refusal when data is shorter than the
 // rows, or empty.
-std::string RowsBottomUp(const PageLayout& layout, std::span<const uint8_t> data, bool topDown,
+std::string RowsBottomUp(const PageTags& layout, std::span<const uint8_t> data, bool topDown,
                          PageToWrite& page) {
     if (std::string refusal = CheckRowBytes(layout, data.size()); !refusal.empty()) return refusal;
     const uint64_t stride = RowStride(layout);
-    PageLayout written = layout;
-    written.bitsPerSample = page.bitsPerSample;
+    PageTags written = layout;
+    written.bitsPerSample = page.tags.bitsPerSample;
     const uint64_t outStride = RowStride(written);
     // data holds every row, so RowBytes fits in memory; the widened rows are
     // at most 8/bits times as long, and past size_t only on a page that the
@@ -119,7 +119,7 @@ std::string RowsBottomUp(const PageLayout& layout, std::span<const uint8_t> data
 
 }  // namespace
 
-PageCopy CopyHeader(const PageLayout& layout) {
+PageCopy CopyHeader(const PageTags& layout) {
     PageCopy copy;
     PageToWrite& page = copy.page;
     const bool indexed =
@@ -149,53 +149,53 @@ PageCopy CopyHeader(const PageLayout& layout) {
         return copy;
     }
 
-    page.width = layout.width;
-    page.height = layout.height;
-    page.bitsPerSample = indexed ? WrittenBits(layout) : layout.bitsPerSample;
-    if (page.bitsPerSample != layout.bitsPerSample)
-        copy.note = "written at " + std::to_string(page.bitsPerSample) +
+    page.tags.width = layout.width;
+    page.tags.height = layout.height;
+    page.tags.bitsPerSample = indexed ? WrittenBits(layout) : layout.bitsPerSample;
+    if (page.tags.bitsPerSample != layout.bitsPerSample)
+        copy.note = "written at " + std::to_string(page.tags.bitsPerSample) +
                     " bits per pixel: the driver reads no BMP of " +
                     std::to_string(layout.bitsPerSample) +
                     (layout.bitsPerSample == 1 ? " bit with a table other than black and white"
                                                : " bits per pixel") +
                     "; every pixel keeps its colour";
-    page.samplesPerPixel = layout.samplesPerPixel;
+    page.tags.samplesPerPixel = layout.samplesPerPixel;
     // The writer takes any bit count and reports success, but the driver
     // reads back only these; a depth of 0 (an OS/2 header may say so) has
     // rows of no bytes, and its copy would be a file header alone.
-    const uint64_t writtenCount = uint64_t{page.bitsPerSample} * page.samplesPerPixel;
+    const uint64_t writtenCount = uint64_t{page.tags.bitsPerSample} * page.tags.samplesPerPixel;
     if (writtenCount != 1 && writtenCount != 4 && writtenCount != 8 && writtenCount != 24 &&
         writtenCount != 32) {
         copy.refusal = "no copy for a bit count of " + std::to_string(writtenCount) +
                        ": the driver reads back BMP files of 1, 4, 8, 24 and 32 bits per pixel";
         return copy;
     }
-    page.photometric = layout.photometric;
-    page.compression = layout.compression;
+    page.tags.photometric = layout.photometric;
+    page.tags.compression = layout.compression;
     if (layout.hasResolution) {
-        page.xResolution[0] = layout.xResolution[0], page.xResolution[1] = layout.xResolution[1];
-        page.yResolution[0] = layout.yResolution[0], page.yResolution[1] = layout.yResolution[1];
+        page.tags.xResolution[0] = layout.xResolution[0], page.tags.xResolution[1] = layout.xResolution[1];
+        page.tags.yResolution[0] = layout.yResolution[0], page.tags.yResolution[1] = layout.yResolution[1];
     } else {
-        page.xResolution[1] = page.yResolution[1] = 1;
+        page.tags.xResolution[1] = page.tags.yResolution[1] = 1;
     }
     if (indexed) {
         SetColours(layout, page);
     } else if (layout.samplesPerPixel != 3 && layout.bitsPerSample >= 1 &&
                layout.bitsPerSample <= 8) {
         // The writer's colour table for a page of 8 bits x 4 samples.
-        page.colorMap.assign(size_t{3} << layout.bitsPerSample, 0);
+        page.tags.colorMap.assign(size_t{3} << layout.bitsPerSample, 0);
     }
     return copy;
 }
 
-void CopyRow(const PageLayout& layout, uint32_t writtenBits, const uint8_t* row, uint8_t* out) {
+void CopyRow(const PageTags& layout, uint32_t writtenBits, const uint8_t* row, uint8_t* out) {
     if (writtenBits == layout.bitsPerSample)
         std::copy_n(row, static_cast<size_t>(RowStride(layout)), out);
     else
         WidenRow(row, layout.width, layout.bitsPerSample, writtenBits, out);
 }
 
-PageCopy CopyOf(const PageLayout& layout, std::span<const uint8_t> data) {
+PageCopy CopyOf(const PageTags& layout, std::span<const uint8_t> data) {
     PageCopy copy = CopyHeader(layout);
     if (!copy.refusal.empty()) return copy;
     PageToWrite& page = copy.page;

@@ -44,13 +44,13 @@ struct PageCopy {
 // (width or height 0: its copy would hold no pixel bytes, which the driver
 // refuses to read), and uncompressed data shorter than the rows (sizes
 // counted in 64 bits without wrapping).
-PageCopy CopyOf(const PageLayout& layout, std::span<const uint8_t> data);
+PageCopy CopyOf(const PageTags& layout, std::span<const uint8_t> data);
 
 // CopyOf's values and refusals that the layout alone decides: everything
 // but the data (and the refusal of data shorter than the rows), for a copy
 // that streams.
-PageCopy CopyHeader(const PageLayout& layout);
+PageCopy CopyHeader(const PageTags& layout);
 
 // One uncompressed row as read (RowStride(layout) bytes) as the copy writes
 // it, widened to writtenBits (the copy's BitsPerSample) where those differ.
-void CopyRow(const PageLayout& layout, uint32_t writtenBits, const uint8_t* row, uint8_t* out);
+void CopyRow(const PageTags& layout, uint32_t writtenBits, const uint8_t* row, uint8_t* out);

@@ -11,7 +11,7 @@
 namespace {
 
 struct Palette {
-    const PageLayout& layout;
+    const PageTags& layout;
 
     std::array<uint8_t, 3> operator()(uint32_t index) const {
         const uint32_t n = layout.colorMapRun;
@@ -32,18 +32,18 @@ struct Palette {
     }
 };
 
-std::string Describe(const PageLayout& layout) {
+std::string Describe(const PageTags& layout) {
     return std::to_string(layout.bitsPerSample) + " bits per sample x " +
            std::to_string(layout.samplesPerPixel) + " samples per pixel, photometric " +
            std::to_string(layout.photometric);
 }
 
 // Row y of the data is picture row PictureRow(y).
-uint32_t PictureRow(const PageLayout& layout, uint32_t y) {
+uint32_t PictureRow(const PageTags& layout, uint32_t y) {
     return layout.orientation == KEL_ORIENTATION_TOP_DOWN ? y : layout.height - 1 - y;
 }
 
-std::string DecodeRows(const PageLayout& layout, const RowDecoder& decoder,
+std::string DecodeRows(const PageTags& layout, const RowDecoder& decoder,
                        std::span<const uint8_t> data, RgbPicture& picture) {
     if (std::string refusal = CheckRowBytes(layout, data.size()); !refusal.empty()) return refusal;
     const uint64_t stride = RowStride(layout);
@@ -55,7 +55,7 @@ std::string DecodeRows(const PageLayout& layout, const RowDecoder& decoder,
 
 // The pixel kind of layout and whether its compression and orientation
 // decode; "" or the refusal.
-std::string CheckLayout(const PageLayout& layout, PixelKind& kind) {
+std::string CheckLayout(const PageTags& layout, PixelKind& kind) {
     const uint32_t bits = layout.bitsPerSample;
     if (layout.samplesPerPixel == 1 && bits >= 1 && bits <= 8 &&
         (layout.photometric == KEL_PHOTOMETRIC_WHITE_IS_ZERO ||
@@ -83,13 +83,13 @@ std::string CheckLayout(const PageLayout& layout, PixelKind& kind) {
     return {};
 }
 
-std::string SizeRefusal(const PageLayout& layout, const char* what) {
+std::string SizeRefusal(const PageTags& layout, const char* what) {
     return "a picture of " + std::to_string(layout.width) + " x " + std::to_string(layout.height) +
            " pixels is " + what;
 }
 
 // RLE8 (bits 8) or RLE4 (bits 4) data into picture through the palette.
-void DecodeRunLengthPage(const PageLayout& layout, std::span<const uint8_t> data,
+void DecodeRunLengthPage(const PageTags& layout, std::span<const uint8_t> data,
                          RgbPicture& picture) {
     IndexPicture indices;
     indices.width = layout.width;
@@ -112,11 +112,11 @@ uint32_t IndexAt(const uint8_t* row, uint64_t x, uint32_t bits) {
     return (pair >> (16 - within - bits)) & ((1u << bits) - 1);
 }
 
-std::array<uint8_t, 3> IndexColour(const PageLayout& layout, uint32_t index) {
+std::array<uint8_t, 3> IndexColour(const PageTags& layout, uint32_t index) {
     return Palette{layout}(index);
 }
 
-std::string MakeRowDecoder(const PageLayout& layout, RowDecoder& decoder) {
+std::string MakeRowDecoder(const PageTags& layout, RowDecoder& decoder) {
     if (std::string refusal = CheckLayout(layout, decoder.kind); !refusal.empty()) return refusal;
     if (layout.width == 0 || layout.height == 0) return SizeRefusal(layout, "empty");
     decoder.bits = layout.compression == KEL_COMPRESSION_RLE ? 8 : layout.bitsPerSample;
@@ -152,7 +152,7 @@ void DecodeRow(const RowDecoder& decoder, const uint8_t* row, uint8_t* rgb) {
     }
 }
 
-DecodeResult DecodePage(const PageLayout& layout, std::span<const uint8_t> data) {
+DecodeResult DecodePage(const PageTags& layout, std::span<const uint8_t> data) {
     DecodeResult result;
     PixelKind kind;
     if (std::string refusal = CheckLayout(layout, kind); !refusal.empty()) {

@@ -22,7 +22,7 @@ inline constexpr uint64_t kMaxDecodePixels = uint64_t{1} << 26;
 // The colour the layout gives palette index index: the ColorMap entry
 // (16-bit values >> 8) below the ColorMap run n; at or past n the grey ramp
 // of photometric 0 or 1 at the layout's bits per sample, else black.
-std::array<uint8_t, 3> IndexColour(const PageLayout& layout, uint32_t index);
+std::array<uint8_t, 3> IndexColour(const PageTags& layout, uint32_t index);
 
 // Index x of a row of bits-wide indices (1 to 8), the first in the high
 // bits of the first byte; an index of 3, 5, 6 or 7 bits may span two bytes.
@@ -42,7 +42,7 @@ uint32_t IndexAt(const uint8_t* row, uint64_t x, uint32_t bits);
 // Compression 50006 at other depths (bitfields, JPEG or PNG data), a width or
 // height of 0, more than kMaxDecodePixels pixels, and uncompressed data
 // shorter than the rows need ("pixel data ends early").
-DecodeResult DecodePage(const PageLayout& layout, std::span<const uint8_t> data);
+DecodeResult DecodePage(const PageTags& layout, std::span<const uint8_t> data);
 
 // How one uncompressed row becomes RGB: the pixel kind and, for indices, a
 // lookup table of each index's colour, built once per page.
@@ -60,7 +60,7 @@ struct RowDecoder {
 // DecodePage would give for its layout (any depth, photometric or
 // compression it does not decode, an orientation other than 1 and 7, and a
 // width or height of 0).
-std::string MakeRowDecoder(const PageLayout& layout, RowDecoder& decoder);
+std::string MakeRowDecoder(const PageTags& layout, RowDecoder& decoder);
 
 // Writes the width pixels of row (RowStride bytes as delivered) to rgb as
 // R, G, B.

@@ -28,7 +28,7 @@ bool ParseMaxPixels(const std::string& text, uint64_t& pixels) {
     return true;
 }
 
-std::string PixelLimitRefusal(const PageLayout& layout) {
+std::string PixelLimitRefusal(const PageTags& layout) {
     const uint64_t limit = maxPixels;
     const uint64_t pixels = uint64_t{layout.width} * layout.height;
     if (layout.compression != KEL_COMPRESSION_RLE || limit == 0 || pixels <= limit) return "";

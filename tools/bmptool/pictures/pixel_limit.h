@@ -23,4 +23,4 @@ bool ParseMaxPixels(const std::string& text, uint64_t& pixels);
 
 // "" or the refusal of a run-length page of more pixels than the limit,
 // saying how to raise it.
-std::string PixelLimitRefusal(const PageLayout& layout);
+std::string PixelLimitRefusal(const PageTags& layout);

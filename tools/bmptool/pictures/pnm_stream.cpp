@@ -35,7 +35,7 @@ bool TakeRow(PnmStream& s, const uint8_t* row) {
 
 }  // namespace
 
-uint64_t PnmFileBytes(const PageLayout& layout, bool smallest) {
+uint64_t PnmFileBytes(const PageTags& layout, bool smallest) {
     RowDecoder decoder;
     if (!MakeRowDecoder(layout, decoder).empty()) return 0;
     const PnmKind kind = smallest ? SmallestPnmKind(layout, decoder) : PnmKind::Colour;
@@ -45,12 +45,12 @@ uint64_t PnmFileBytes(const PageLayout& layout, bool smallest) {
     return header + row * layout.height;
 }
 
-uint64_t PnmStreamMemory(const PageLayout& layout) {
+uint64_t PnmStreamMemory(const PageTags& layout) {
     const uint64_t row = PnmRowBytes(PnmKind::Colour, layout.width);
     return RowStride(layout) + std::max(kWindowBytes, row);
 }
 
-std::string BeginPnmStream(const PageLayout& layout, bool smallest, OutputFile& out,
+std::string BeginPnmStream(const PageTags& layout, bool smallest, OutputFile& out,
                            PnmStream& s) {
     s = PnmStream{};
     if (std::string refusal = MakeRowDecoder(layout, s.decoder); !refusal.empty()) return refusal;
@@ -95,7 +95,7 @@ bool TakePnmBytes(PnmStream& s, const uint8_t* bytes, uint32_t count) {
     return !s.out->failed;
 }
 
-std::string RunLengthPnm(const PageLayout& layout, bool smallest, std::span<const uint8_t> data,
+std::string RunLengthPnm(const PageTags& layout, bool smallest, std::span<const uint8_t> data,
                          OutputFile& out) {
     PnmStream s;
     if (std::string refusal = BeginPnmStream(layout, smallest, out, s); !refusal.empty())

@@ -19,7 +19,7 @@
 #include "tools/bmptool/pictures/pnm_writer.h"
 
 struct PnmStream {
-    PageLayout layout;
+    PageTags layout;
     RowDecoder decoder;
     PnmKind kind = PnmKind::Colour;  // what the rows are written as
     OutputFile* out = nullptr;
@@ -42,16 +42,16 @@ struct PnmStream {
 // rows, or for a run-length page rows of 8-bit indices. Returns "" or the
 // refusal: what MakeRowDecoder refuses, or a row wider than bmptool holds at
 // once (64 MiB).
-std::string BeginPnmStream(const PageLayout& layout, bool smallest, OutputFile& out,
+std::string BeginPnmStream(const PageTags& layout, bool smallest, OutputFile& out,
                            PnmStream& stream);
 
 // Bytes of the PNM that BeginPpmStream writes for layout, header and rows
 // (UINT64_MAX past 64 bits); 0 for a layout MakeRowDecoder refuses.
-uint64_t PnmFileBytes(const PageLayout& layout, bool smallest);
+uint64_t PnmFileBytes(const PageTags& layout, bool smallest);
 
 // Bytes a stream of layout holds at once: a delivered row and the window
 // of PNM rows (at least one, of P6 at most).
-uint64_t PnmStreamMemory(const PageLayout& layout);
+uint64_t PnmStreamMemory(const PageTags& layout);
 
 // Takes the next delivered bytes; false when writing failed. Bytes past the
 // last row are ignored.
@@ -60,7 +60,7 @@ bool TakePnmBytes(PnmStream& stream, const uint8_t* bytes, uint32_t count);
 // The PNM of a run-length page, its data (the file's size at most) held
 // whole and walked once, each row of indices handed to the stream as the
 // walk leaves it; "" or BeginPnmStream's refusal.
-std::string RunLengthPnm(const PageLayout& layout, bool smallest, std::span<const uint8_t> data,
+std::string RunLengthPnm(const PageTags& layout, bool smallest, std::span<const uint8_t> data,
                          OutputFile& out);
 
 // Writes what the window still holds. Returns "" or the refusal "truncated:

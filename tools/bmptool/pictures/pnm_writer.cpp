@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-PnmKind SmallestPnmKind(const PageLayout& layout, const RowDecoder& decoder) {
+PnmKind SmallestPnmKind(const PageTags& layout, const RowDecoder& decoder) {
     if (decoder.kind != PixelKind::Indexed) return PnmKind::Colour;
     const uint32_t indices = 1u << std::min(layout.bitsPerSample, 8u);
     auto blackOrWhite = [](const std::array<uint8_t, 3>& c) {

@@ -20,7 +20,7 @@ enum class PnmKind { Bitmap, Grey, Colour };
 // black or white, P5 when every colour of the indices (the colour map, and
 // black or the grey ramp past it) is a grey, P6 otherwise and for every
 // page of direct colour. The decoder must be made (MakeRowDecoder).
-PnmKind SmallestPnmKind(const PageLayout& layout, const RowDecoder& decoder);
+PnmKind SmallestPnmKind(const PageTags& layout, const RowDecoder& decoder);
 
 // Bytes of one row of kind, width pixels wide: (width + 7) / 8, width or
 // 3 x width.

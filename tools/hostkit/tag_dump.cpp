@@ -1,5 +1,5 @@
 // Reading a tag list's tags into TagEntry records.
-#include "tools/bmptool/documents/tag_dump.h"
+#include "tools/hostkit/tag_dump.h"
 
 #include <algorithm>
 
