@@ -174,10 +174,11 @@ std::string Jobs(const Command& command, const Settings& settings, OutputJobs& j
     for (const std::string& name : names)
         outputs.push_back(
             OutputPath(settings.outdir, name, command.extension(settings), command.stripped));
-    const size_t shared = FirstSharedOutput(outputs);
+    size_t earlier = 0;
+    const size_t shared = FirstSharedOutput(outputs, earlier);
     if (shared < outputs.size())
-        return names[shared] + " would be written to " + outputs[shared] +
-               ", as an earlier NAME is; nothing was written";
+        return names[shared] + " would be written to " + outputs[shared] + ", as " +
+               names[earlier] + " is; nothing was written";
     if (!CreateFolders(settings.outdir)) return "cannot create the folder " + settings.outdir;
     for (size_t i = 0; i < outputs.size(); ++i) jobs.emplace_back(names[i], outputs[i]);
     return "";
@@ -269,6 +270,21 @@ size_t CommandIndex(const std::vector<std::string>& args) {
     return args.size();
 }
 
+// For a usage error: the first argument after the command word that begins
+// with '-' and names an existing file (it was taken for an option), as
+// "; -x.bmp begins with '-' ...: write ./-x.bmp, or -- before the names", or "".
+std::string DashedNameHint(const std::vector<std::string>& args, size_t commandAt) {
+    for (size_t i = commandAt + 1; i < args.size() && args[i] != "--"; ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() < 2 || arg[0] != '-' ||
+            GetFileAttributesW(ToUtf16(arg).c_str()) == INVALID_FILE_ATTRIBUTES)
+            continue;
+        return "; " + arg + " begins with '-', so it was taken for an option: write ./" + arg +
+               ", or -- before the names";
+    }
+    return "";
+}
+
 // Sets the run-length pixel limit from --max-pixels (given, when not
 // empty) or else KELBMP_MAX_PIXELS; "" or the usage error of a value that is
 // no whole number.
@@ -321,7 +337,9 @@ int wmain(int argc, wchar_t** wargv) {
 
     CLI::App app{"bmptool: reads and writes BMP documents through KELBMP.dll", "bmptool"};
     app.require_subcommand(1);
-    app.footer("bmptool help COMMAND lists a command's options; bmptool --version the versions.");
+    app.footer("bmptool help COMMAND lists a command's options; bmptool --version the versions.\n"
+               "-- ends the options: the arguments after it are names, even those beginning "
+               "with '-'.");
     // Names may begin with '/' (a Unix path under Wine, /dev/stdout): they are
     // never options.
     app.allow_windows_style_options(false);
@@ -367,7 +385,7 @@ int wmain(int argc, wchar_t** wargv) {
         if (error.get_exit_code() == 0) return app.exit(error);
         const std::string command = commandAt < utf8.size() ? utf8[commandAt] : "";
         Complain(std::string(error.what()) + " ('bmptool help" + (command.empty() ? "" : " " + command) +
-                 "' lists the options)");
+                 "' lists the options)" + DashedNameHint(utf8, commandAt));
         return 2;
     }
 

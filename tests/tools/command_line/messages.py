@@ -319,6 +319,49 @@ def check_progress(exe, scratch, failures):
             failures.append(f"stderr to a {kind}: exit status {status}, {text!r}")
 
 
+def check_named_causes(exe, scratch, failures):
+    """Messages that name the real cause: the earlier input of a shared
+    output, a name beginning with '-' (and -- before it), a name of 260
+    characters, names holding ':', and text on standard input."""
+    folder = os.path.join(scratch, "causes")
+    os.makedirs(os.path.join(folder, "b"))
+    with open(os.path.join(scratch, "good.bmp"), "rb") as f:
+        good = f.read()
+    long_folder = os.path.join("d" * 100, "e" * 100)
+    os.makedirs(os.path.join(folder, long_folder))
+    names = ["x.bmp", "b/x.bmp", "-lead.bmp", "BMP4:v4_24.bmp",
+             os.path.join(long_folder, "f" * 54 + ".bmp"), os.path.join(long_folder, "f" * 53 + ".bmp")]
+    for name in names:
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(good)
+    long_name, longest_name = names[4].replace(os.sep, "/"), names[5].replace(os.sep, "/")
+    expected = [
+        (["topnm", "--outdir", "o1", "x.bmp", "b/x.bmp"], 2,
+         "b/x.bmp would be written to o1/x.pnm, as x.bmp is; nothing was written"),
+        (["info", "-lead.bmp"], 2, "-lead.bmp begins with '-', so it was taken for an option: "
+                                   "write ./-lead.bmp, or -- before the names"),
+        (["info", "--", "-lead.bmp"], 0, ""),
+        (["info", long_name], 1, f"{long_name}: the driver takes names of at most 259 "
+                                 "characters, and this one has 260"),
+        (["info", longest_name], 0, ""),
+        (["topnm", "--outdir", "o2", "BMP4:v4_24.bmp"], 1,
+         "BMP4:v4_24.bmp: Windows cannot hold ':' in a file name"),
+        (["topnm", "x.bmp", "a:b.pnm"], 1, "x.bmp: Windows cannot hold ':' in a file name"),
+    ]
+    for args, status_wanted, words in expected:
+        status, _, err = bmptool_run.run(exe, args, folder)
+        if status != status_wanted or words not in err:
+            failures.append(f"{' '.join(args)[:80]}: exit status {status}, {err.strip()[:300]!r}")
+    for made in ("o1", "o2/v4_24.pnm", "o2/BMP4:v4_24.pnm", "a:b.pnm", "b.pnm"):
+        if os.path.exists(os.path.join(folder, made)):
+            failures.append(f"{made} was written")
+    # Text on standard input gets the cause a file of it gets.
+    status, _, err = bmptool_run.run_bytes(exe, ["info", "-"], scratch, stdin=b"hello\n")
+    _, _, file_err = bmptool_run.run(exe, ["info", "text.bmp"], scratch)
+    if status != 1 or err.replace("bmptool: -: ", "") != file_err.replace("bmptool: text.bmp: ", ""):
+        failures.append(f"text on standard input: exit status {status}, {err!r} against {file_err!r}")
+
+
 def main():
     exe, corpus = sys.argv[1], sys.argv[2]
     failures = []
@@ -329,6 +372,7 @@ def main():
         check_names_as_typed(exe, scratch, failures)
         check_full_disk(exe, scratch, failures)
         check_help_and_version(exe, scratch, failures)
+        check_named_causes(exe, scratch, failures)
         check_progress(exe, scratch, failures)
     for failure in failures:
         print(failure)

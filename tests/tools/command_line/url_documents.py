@@ -2,7 +2,8 @@
 """bmptool reading documents by URL, beside the test internet library: names
 that begin with http:, https: or ftp: (any case) reach the driver as they
 are, --base gives the base of relative names, and what bmptool reports and
-converts is what it reports and converts for the same file on disk.
+converts is what it reports and converts for the same file on disk; an
+error page in place of a resource is refused as the server's answer.
 
 Usage: url_documents.py FOLDER CORPUS_DIR
 
@@ -60,6 +61,13 @@ def main():
                 with open(local_ppm, "rb") as a, open(ppm, "rb") as b:
                     if status != 0 or a.read() != b.read():
                         failures.append(f"topnm {url}: exit {status}, {errors.strip()!r}, not the file's picture")
+    # What a server sends for a missing resource (an error page) is
+    # refused as the server's answer, not as the file's format.
+    with open(os.path.join(root, "http", "corpus", "gone.bmp"), "wb") as f:
+        f.write(b"<html><body><h1>404 Not Found</h1></body></html>\n")
+    status, _, errors = bmptool_run.run(exe, ["info", "http://corpus/gone.bmp"], folder)
+    if status != 1 or "http://corpus/gone.bmp: the server's answer is not a BMP" not in errors:
+        failures.append(f"an error page: exit {status}, {errors.strip()!r}")
     for failure in failures:
         print("FAIL:", failure)
     print(f"{len(FILES)} files through three schemes: {'ok' if not failures else 'failures'}")

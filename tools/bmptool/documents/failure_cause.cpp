@@ -28,13 +28,11 @@ std::string FolderOf(const std::string& path) {
 }
 
 // What the file's first bytes say when the driver refused its format.
-std::string ContentCause(HANDLE file) {
-    char magic[2] = {};
+std::string FileContentCause(HANDLE file) {
+    uint8_t magic[2] = {};
     DWORD got = 0;
     if (!ReadFile(file, magic, sizeof magic, &got, nullptr)) return "";
-    if (got == 0) return "an empty file, not a BMP file";
-    if (got < 2 || magic[0] != 'B' || magic[1] != 'M') return "not a BMP file";
-    return "";
+    return ContentCause(magic, got);
 }
 
 std::string WithoutFinalStop(std::string text) {
@@ -64,9 +62,25 @@ std::string SystemErrorText(DWORD error) {
     return LowerFirst(words);
 }
 
+// The longest document name the driver opens: MAX_PATH less its final zero.
+constexpr size_t kLongestName = MAX_PATH - 1;
+
 std::string StatusTag(int32_t status) { return StatusName(status) + " " + std::to_string(status); }
 
+// The cause of a URL document's refusal: what the internet library could
+// not do, or that what the server sent is no BMP (an error page, as for a
+// 404, comes back as the resource).
+std::string UrlCause(const std::string& step, int32_t status) {
+    if (status == ERR_SEEK_FAILED)
+        return "the internet library could not position the resource (the file itself may be "
+               "fine)";
+    if (step == "KelBmpDocOpen" && (status == ERR_BAD_FORMAT || status == ERR_SHORT_READ))
+        return "the server's answer is not a BMP (an error page, for one)";
+    return "";
+}
+
 std::string DocumentCause(const std::string& name, const std::string& step, int32_t status) {
+    if (!HasDocumentBase() && ClassifyName(name) == NameKind::Url) return UrlCause(step, status);
     if (!IsLocalName(name) || (step != "KelBmpDocOpen" && step != "KelBmpNew2")) return "";
     const std::string path(LocalPath(name));
     const std::wstring wide = ToUtf16(path);
@@ -81,6 +95,12 @@ std::string DocumentCause(const std::string& name, const std::string& step, int3
         return "not readable: " + SystemErrorText(error);
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "a directory, not a file";
+    // The file is there, but the driver opens no name past the system's
+    // classic path length.
+    if (const size_t length = ToUtf16(name).size(); status == ERR_CANNOT_OPEN && length > kLongestName)
+        return "the driver takes names of at most " + std::to_string(kLongestName) +
+               " characters, and this one has " + std::to_string(length) +
+               "; a shorter name of it (relative to the current folder) opens";
     const HANDLE file =
         CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -90,14 +110,21 @@ std::string DocumentCause(const std::string& name, const std::string& step, int3
         return "not readable: " + SystemErrorText(error);
     }
     std::string cause;
-    if (status == ERR_BAD_FORMAT || status == ERR_SHORT_READ) cause = ContentCause(file);
+    if (status == ERR_BAD_FORMAT || status == ERR_SHORT_READ) cause = FileContentCause(file);
     CloseHandle(file);
     return cause;
 }
 
+std::string ContentCause(const uint8_t* bytes, size_t count) {
+    if (count == 0) return "an empty file, not a BMP file";
+    if (count < 2 || bytes[0] != 'B' || bytes[1] != 'M') return "not a BMP file";
+    return "";
+}
+
 std::string ReadingCause(const LoadedDriver& driver, const std::string& name,
                          const PageReading& reading) {
-    std::string cause = DocumentCause(name, reading.failedStep, reading.status);
+    std::string cause = reading.heldCause;
+    if (cause.empty()) cause = DocumentCause(name, reading.failedStep, reading.status);
     if (cause.empty()) cause = LowerFirst(WithoutFinalStop(StatusMeaning(reading.status, driver.module)));
     return cause;
 }

@@ -59,3 +59,7 @@ std::string SystemErrorText(DWORD error);
 
 // "STATUS_NAME CODE", the short form beside a cause.
 std::string StatusTag(int32_t status);
+
+// What a document's first bytes say when the driver refused its format:
+// "an empty file, not a BMP file", "not a BMP file" (no "BM"), or "".
+std::string ContentCause(const uint8_t* bytes, size_t count);

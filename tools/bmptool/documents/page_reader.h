@@ -17,6 +17,8 @@ struct PageReading {
     std::vector<TagEntry> tags;  // the page's tags, in list order
     uint64_t dataLength = 0;     // bytes delivered
     bool stopped = false;        // the sink stopped the reading before the end
+    std::string heldCause;       // for a document whose bytes bmptool holds (standard
+                                 // input) and the driver refused: what they say, or ""
 };
 
 // Where a streamed page goes: begin sees the page's tags before any byte

@@ -57,6 +57,13 @@ std::string BeginOutput(const std::string& target, Output& out) {
         out.place = OutputPlace::InPlace;
         return "";
     }
+    // Windows holds no ':' in a file name: it reads "a:" as a drive and
+    // "x:y" as a stream of the file x.
+    const size_t slash = target.find_last_of("/\\");
+    if (target.find(':', slash == std::string::npos ? 0 : slash + 1) != std::string::npos)
+        return "Windows cannot hold ':' in a file name (it takes \"a:\" for a drive and \"x:y\" "
+               "for a stream of the file x), so " + target +
+               " would be written under another name; give a name without ':'";
     const size_t cut = LastComponentStart(target);
     out.folder = target.substr(0, cut);
     out.name = target.substr(cut);

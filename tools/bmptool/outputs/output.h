@@ -34,8 +34,9 @@ struct Output {
 // Begins the output to target. Returns "" or the reason for refusing: a
 // file exists whose name differs from target's last component only in
 // letter case (the file system would take one for the other, so writing
-// would replace an unrelated file), or that last component ends in dots or
-// spaces, which Windows drops (so it names another file).
+// would replace an unrelated file), that last component ends in dots or
+// spaces, which Windows drops, or holds ':' (past a drive's "X:\"), which
+// Windows reads as a drive or a stream: each would name another file.
 std::string BeginOutput(const std::string& target, Output& out);
 
 // The file bmptool writes the output to itself: the temporary, the target

@@ -4,14 +4,22 @@
 
 #include <windows.h>
 
-#include <set>
+#include <map>
 
+#include "tools/hostkit/document_names.h"
 #include "tools/hostkit/text_conversion.h"
 
 std::string OutputPath(std::string_view dir, std::string_view name, std::string_view extension,
                        std::span<const std::string_view> stripped) {
-    const size_t cut = name.find_last_of("/\\:");
-    std::string stem(cut == std::string_view::npos ? name : name.substr(cut + 1));
+    // The last component, past a "mem:" block's prefix or a drive's "X:"; a
+    // colon anywhere else stays, and BeginOutput refuses the name.
+    if (ClassifyName(name) == NameKind::Memory) name.remove_prefix(4);
+    const size_t cut = name.find_last_of("/\\");
+    std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
+    if (cut == std::string_view::npos && name.size() >= 2 && name[1] == ':' &&
+        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+        last.remove_prefix(2);
+    std::string stem(last);
     for (std::string_view suffix : stripped) {
         if (stem.size() < suffix.size()) continue;
         if (SameAsciiText(std::string_view(stem).substr(stem.size() - suffix.size()), suffix)) {
@@ -24,12 +32,16 @@ std::string OutputPath(std::string_view dir, std::string_view name, std::string_
     return path + stem + "." + std::string(extension);
 }
 
-size_t FirstSharedOutput(const std::vector<std::string>& paths) {
-    std::set<std::wstring> seen;
+size_t FirstSharedOutput(const std::vector<std::string>& paths, size_t& earlier) {
+    std::map<std::wstring, size_t> seen;
     for (size_t i = 0; i < paths.size(); ++i) {
         std::wstring key = ToUtf16(paths[i]);
         CharLowerBuffW(key.data(), static_cast<DWORD>(key.size()));
-        if (!seen.insert(std::move(key)).second) return i;
+        const auto [at, added] = seen.emplace(std::move(key), i);
+        if (!added) {
+            earlier = at->second;
+            return i;
+        }
     }
     return paths.size();
 }

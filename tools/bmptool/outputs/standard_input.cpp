@@ -4,11 +4,13 @@
 
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "host/kelramn/kelramn.h"
 #include "kelbmp_status.h"
+#include "tools/bmptool/documents/failure_cause.h"
 #include "tools/bmptool/outputs/spool_file.h"
 #include "tools/bmptool/outputs/standard_names.h"
 #include "tools/hostkit/text_conversion.h"
@@ -23,6 +25,8 @@ struct HeldInput {
     const char* failedStep = "";
     std::wstring document;
     bool spooled = false;
+    uint8_t first[2] = {};  // its first bytes, firstCount of them
+    size_t firstCount = 0;
 };
 
 // Standard input into memory while it fits kHeldInput, else into a spool
@@ -41,6 +45,8 @@ HeldInput HoldStandardInput() {
            (got = std::fread(piece.data(), 1, piece.size(), stdin)) > 0)
         bytes.insert(bytes.end(), piece.begin(), piece.begin() + got);
     if (std::ferror(stdin)) return fail("standard input", ERR_READ_FAILED);
+    held.firstCount = std::min<size_t>(bytes.size(), sizeof held.first);
+    std::copy_n(bytes.begin(), held.firstCount, held.first);
     if (bytes.size() > kHeldInput) {
         held.document = NewSpoolName();
         held.spooled = !held.document.empty();
@@ -77,6 +83,10 @@ PageReading ReadNamedWith(const std::string& name, Read read) {
     PageReading reading;
     if (held.status == 0) {
         reading = read(held.document);
+        // The bytes are bmptool's: a refused format gets the cause a file
+        // of them gets.
+        if (reading.status == ERR_BAD_FORMAT || reading.status == ERR_SHORT_READ)
+            reading.heldCause = ContentCause(held.first, held.firstCount);
     } else {
         reading.failedStep = held.failedStep;
         reading.status = held.status;
