@@ -351,9 +351,10 @@ int wmain(int argc, wchar_t** wargv) {
     app.set_version_flag("--version", VersionText, "print bmptool's and the driver's versions");
     std::string maxPixels;
     app.add_option("--max-pixels", maxPixels,
-                   "the most pixels a run-length page may claim before topnm and copy decode "
+                   "the most pixels a run-length page may claim before topnm and copy refuse "
                    "it (0: no limit; default " + std::to_string(kDefaultMaxPixels) +
-                       ", or KELBMP_MAX_PIXELS); uncompressed pages are bounded by their data");
+                       ", or KELBMP_MAX_PIXELS); uncompressed pages are bounded by their data")
+        ->type_name("N");
     std::string base;
     app.add_option("--base", base,
                    "a URL (or other name) that the documents read are relative to, e.g. "
