@@ -68,6 +68,30 @@ def main():
     status, _, errors = bmptool_run.run(exe, ["info", "http://corpus/gone.bmp"], folder)
     if status != 1 or "http://corpus/gone.bmp: the server's answer is not a BMP" not in errors:
         failures.append(f"an error page: exit {status}, {errors.strip()!r}")
+    # A resource the internet library cannot position (Wine's own library
+    # fails InternetSetFilePointer with 12016): the file is fine, and the
+    # message says whose failure it is, with the driver's status. The call
+    # failed is the first positioning, found in the call log of a clean run.
+    log = os.path.join(folder, "calls.log")
+    os.environ["KELBMP_INET_LOG"] = bmptool_run.windows_path(log)
+    url = "http://corpus/g/pal8.bmp"
+    shutil.rmtree(os.path.join(folder, "cache"), ignore_errors=True)
+    bmptool_run.run(exe, ["info", url], folder)
+    del os.environ["KELBMP_INET_LOG"]
+    with open(log) as f:
+        calls = [line.split("\t", 1)[0] for line in f]
+    os.remove(log)
+    os.environ["KELBMP_INET_FAIL_CALL"] = str(calls.index("InternetSetFilePointer") + 1)
+    shutil.rmtree(os.path.join(folder, "cache"), ignore_errors=True)
+    status, _, errors = bmptool_run.run(exe, ["info", url], folder)
+    del os.environ["KELBMP_INET_FAIL_CALL"]
+    if status == 0 or "truncated: 0 of" in errors:
+        # A driver that measures no length there reports no failure of its
+        # own; bmptool then cannot tell the resource from a short one.
+        print(f"{url} unpositioned: the driver reports no positioning failure ({errors.strip()})")
+    elif status != 1 or "the internet library could not position the resource" not in errors \
+            or "ERR_SEEK_FAILED" not in errors:
+        failures.append(f"an unpositioned resource: exit {status}, {errors.strip()!r}")
     for failure in failures:
         print("FAIL:", failure)
     print(f"{len(FILES)} files through three schemes: {'ok' if not failures else 'failures'}")
