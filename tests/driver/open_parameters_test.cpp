@@ -88,7 +88,10 @@ TEST_P(OpenFlags, LeadToTheSlotsAndStatusOfTheTable) {
         EXPECT_EQ(create.second, KEL_FORMAT_BMP);
         EXPECT_EQ(create.third, kStreamParameter);
         EXPECT_EQ(create.fourth, AddressValue(kWideBase));
-        EXPECT_EQ(create.mode, 0u) << "created with no attributes";
+        // After a failed opening only a missing document is created; creating
+        // without opening replaces one.
+        EXPECT_EQ(create.mode, c.calls == CREATE_ONLY ? 0u : KEL_CREATE_FAIL_IF_EXISTS)
+            << "the create's attributes";
     }
 
     EXPECT_EQ(document.Close(), 0);
