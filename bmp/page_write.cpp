@@ -7,7 +7,7 @@
 #include "bmp/page_write.h"
 
 
-#include "bmp/instance.h"
+#include "bmp/driver_instance.h"
 #include "bmp/instance_stream.h"
 #include "bmp/layout.h"
 #include "bmp/page.h"

@@ -1,8 +1,8 @@
 // The document of an instance: opening it for reading or creating it for
 // writing, closing it, and what the host learns of its single page.
 
+#include "bmp/driver_instance.h"
 #include "bmp/header_reader.h"
-#include "bmp/instance.h"
 #include "bmp/instance_stream.h"
 #include "bmp/page_list.h"
 #include "driver/exports.h"

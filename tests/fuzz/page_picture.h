@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bmp/instance.h"
+#include "bmp/driver_instance.h"
 #include "bmp/page.h"
 
 struct PagePicture {
