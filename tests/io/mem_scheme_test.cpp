@@ -162,14 +162,6 @@ int32_t Open(const std::wstring& name, uint32_t mode = 2) {
     return Wide().open(name.c_str(), 0, 0, nullptr, mode);
 }
 
-// The statuses that system errors map to.
-bool IsMappedSystemError(int32_t status) {
-    const int32_t mapped[] = {ERR_INVALID_ARGUMENT, ERR_FILE_NOT_FOUND, ERR_TOO_MANY_OPEN,
-                              ERR_ACCESS_DENIED,    ERR_INVALID_HANDLE, ERR_LOCK_VIOLATION,
-                              ERR_SHARING_BUFFER};
-    return std::find(std::begin(mapped), std::end(mapped), status) != std::end(mapped);
-}
-
 size_t LoadsOfLibrary() { return CountOf(watch.loaded, std::wstring(L"kelramn")); }
 
 // ---------------------------------------------------------------------------
@@ -352,9 +344,12 @@ TEST(MemScheme, HandlesOfZeroFailTheOpenAndTheCreate) {
     Put(L"mem:there", "x");
     SetLastError(ERROR_ACCESS_DENIED);
     EXPECT_EQ(Open(L"mem:there"), ERR_CANNOT_OPEN);
+    SetLastError(ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Wide().create(L"mem:new", 0, 0, 0, 0), ERR_ACCESS_DENIED)
+        << "the system's last error, mapped";
     SetLastError(NO_ERROR);
-    const int32_t created = Wide().create(L"mem:new", 0, 0, 0, 0);
-    EXPECT_TRUE(created == ERR_CREATE_FAILED || IsMappedSystemError(created)) << created;
+    EXPECT_EQ(Wide().create(L"mem:new", 0, 0, 0, 0), ERR_CREATE_FAILED) << "no error: the default";
+    EXPECT_FALSE(BlockExists(L"mem:new"));
     EXPECT_TRUE(watch.files.empty()) << "never taken for a file";
 }
 
