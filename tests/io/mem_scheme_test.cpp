@@ -226,19 +226,28 @@ TEST(MemScheme, AWideTableReceivesUtf16Names) {
     EXPECT_EQ(Open(L"mem:\u0394"), ERR_CANNOT_OPEN) << "no block of that UTF-16 name";
 }
 
-// The record holds 259 units: a longer name is refused before the library
-// sees it, so no block of that name is made.
-TEST(MemScheme, ANameTheRecordCannotHoldIsRefusedBeforeTheLibrary) {
+// The stream record holds 259 units, but a scheme stream's name is never
+// read back from it: a longer name goes to the library whole, which makes,
+// opens, writes and reads its block like any other.
+TEST(MemScheme, ANameLongerThanTheRecordHoldsIsTheLibrarys) {
     ONLY_WITH("full");
     const std::wstring longest = L"mem:" + std::wstring(255, L'x');
-    const std::wstring tooLong = longest + L"x";
-    const int32_t stream = Wide().create(longest.c_str(), 0, 0, 0, 0);
-    ASSERT_GT(stream, 0);
-    EXPECT_EQ(Wide().close(stream), 0);
-    EXPECT_EQ(Wide().create(tooLong.c_str(), 0, 0, 0, 0), ERR_CREATE_FAILED);
-    EXPECT_FALSE(BlockExists(tooLong));
-    Put(tooLong, "there");
-    EXPECT_EQ(Open(tooLong), ERR_CANNOT_OPEN);
+    for (const std::wstring& name : {longest, longest + L"x", longest + std::wstring(700, L'y')}) {
+        const int32_t stream = Wide().create(name.c_str(), 0, 0, 0, 0);
+        ASSERT_GT(stream, 0) << name.size();
+        EXPECT_EQ(Wide().write(stream, "made", 4), 0);
+        EXPECT_EQ(Wide().close(stream), 0);
+        EXPECT_TRUE(BlockExists(name));
+        const int32_t opened = Open(name);
+        ASSERT_GT(opened, 0) << name.size();
+        char bytes[8] = {};
+        EXPECT_EQ(Wide().read(opened, bytes, sizeof bytes), 4);
+        EXPECT_EQ(std::string(bytes, 4), "made");
+        EXPECT_EQ(Wide().close(opened), 0);
+        EXPECT_EQ(Wide().remove(name.c_str(), 0), 0);
+        EXPECT_FALSE(BlockExists(name));
+    }
+    EXPECT_FALSE(BlockExists(longest.substr(0, 259))) << "no block of a cut name";
 }
 
 TEST(MemScheme, TheLibraryIsLoadedOnceWithoutTheErrorBoxAndTheModeRestored) {
