@@ -99,21 +99,26 @@
 // tables version 2, NO_CLOSE and NO_DELETE (KELRAM_NO_CLOSE,
 // KELRAM_NO_DELETE) leave the close and delete slots null, and ZERO_HANDLE
 // (KELRAM_ZERO_HANDLE) has create and open change nothing and return 0.
+//
+// The header reads the same as C99 (or later) and as C++11 (or later); wchar_t
+// is the 16-bit unit of Windows compilers, so L"mem:scan" is a block name.
 #pragma once
 
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
+#include "kelbmp_common.h"
 #include "kelbmp_iofns.h"
 
 #define KELRAM_CALL __stdcall
 
-extern "C" {
+KELBMP_EXTERN_C_BEGIN
 
 // The wide table (version 4, UTF-16 names). Never null.
-const KelIOFns* KELRAM_CALL RIOGetIOFuncsW();  // 1
+const KelIOFns* KELRAM_CALL RIOGetIOFuncsW(void);  // 1
 
 // The narrow table (version 3, ANSI names) over the same blocks. Never null.
-const KelIOFns* KELRAM_CALL RIOGetIOFuncs();  // 2
+const KelIOFns* KELRAM_CALL RIOGetIOFuncs(void);  // 2
 
 // Makes the block name hold exactly count bytes copied from bytes, making
 // the block when it is missing. Its open streams keep their positions and
@@ -139,4 +144,4 @@ int32_t KELRAM_CALL KelRamCopyBlock(const wchar_t* name, uint32_t offset, void* 
 // stream is open on it.
 int32_t KELRAM_CALL KelRamRemoveBlock(const wchar_t* name);  // 13
 
-}  // extern "C"
+KELBMP_EXTERN_C_END

@@ -3,9 +3,16 @@
 # C++11 and C++20 (the project's standard), with the cross compilers and, when
 # CLANG is given, with clang for Microsoft's 32-bit ABI (MSVC's predefined
 # macros, freestanding); and a failing layout check stops the compilation in
-# each of them, C99's array form included.
-# Usage: check_public_headers.sh C_COMPILER CXX_COMPILER INCLUDE_DIR [CLANG]
+# each of them, C99's array form included. Each --also HEADER (a header the
+# kit installs beside them from elsewhere) is checked in the same way, with
+# INCLUDE_DIR on the include path.
+# Usage: check_public_headers.sh [--also HEADER]... C_COMPILER CXX_COMPILER INCLUDE_DIR [CLANG]
 set -euo pipefail
+also=()
+while [ "${1:-}" = --also ]; do
+  also+=("$2")
+  shift 2
+done
 cc=$1
 cxx=$2
 include=$3
@@ -36,13 +43,13 @@ modes=()
 for compiler in gcc ${clang:+clang}; do
   modes+=("$compiler:c:c99" "$compiler:c:c11" "$compiler:c++:c++11" "$compiler:c++:c++20")
 done
-headers=("$include"/*.h)
+headers=("$include"/*.h "${also[@]}")
 [ -e "${headers[0]}" ] || fail "no header in $include"
 for header in "${headers[@]}"; do
   name=$(basename "$header")
   # A declaration after the header, so that a header of macros alone still
   # makes a translation unit ISO C accepts.
-  printf '#include "%s"\ntypedef int kelbmp_after_header;\n' "$name" >"$work/alone.src"
+  printf '#include "%s"\ntypedef int kelbmp_after_header;\n' "$header" >"$work/alone.src"
   for mode in "${modes[@]}"; do
     compile "$mode" "$work/alone.src" >"$work/log" 2>&1 || fail "$name as $mode: $(cat "$work/log")"
   done

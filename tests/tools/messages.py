@@ -11,6 +11,8 @@ end; never on a pipe or a file.
 
 Usage: messages.py BMPTOOL_EXE CORPUS_DIR
 """
+import array
+import fcntl
 import json
 import os
 import re
@@ -19,6 +21,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 sys.dont_write_bytecode = True  # keep the source folder free of __pycache__
@@ -232,11 +235,19 @@ def screen(data):
     return [b"".join(line).decode("utf-8", "replace").rstrip() for line in lines]
 
 
+def unread(pipe):
+    """Bytes written into pipe that its reader has not taken yet."""
+    count = array.array("i", [0])
+    fcntl.ioctl(pipe, termios.FIONREAD, count)
+    return count[0]
+
+
 def run_batch(exe, scratch, names, stderr):
-    """info of standard input and names, the input's bytes given only after
-    1.5 s, so that the batch runs past the progress line's first second
-    whatever the machine's speed. Returns the exit status and what the pty
-    showed (stderr is "pty") or b""."""
+    """info of standard input and names. The input's end comes 1.2 s after
+    bmptool took its bytes, so the batch, which has begun by then, runs past
+    the progress line's first second however slowly Wine starts on a loaded
+    machine. Returns the exit status and what the pty showed (stderr is
+    "pty") or b""."""
     with open(os.path.join(scratch, "good.bmp"), "rb") as f:
         page = f.read()
     master = None
@@ -249,8 +260,12 @@ def run_batch(exe, scratch, names, stderr):
                                    stdin=subprocess.PIPE, stdout=out, stderr=stderr)
         if master is not None:
             os.close(stderr)
-        time.sleep(1.5)
         process.stdin.write(page)
+        process.stdin.flush()
+        deadline = time.monotonic() + 120
+        while unread(process.stdin) and process.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.01)
+        time.sleep(1.2)
         process.stdin.close()
         shown = b""
         while master is not None:

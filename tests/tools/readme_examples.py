@@ -2,7 +2,7 @@
 """The README's bmptool examples, run as written: every example line of the
 README (an indented line that runs scripts/bmptool, alone or in a pipeline)
 runs in a scratch folder that holds the files the examples name, and must
-exit 0. Only the URL examples are left out (they name hosts of the world);
+exit 0 without starting a build. Only the URL examples are left out (they name hosts of the world);
 an optional word in brackets, such as [COMMAND], is left out too.
 
 Usage: readme_examples.py BMPTOOL_EXE CORPUS_DIR SOURCE_DIR BUILD_DIR
@@ -68,6 +68,10 @@ def main():
             if done.returncode != 0:
                 failures.append(f"{command}: exit status {done.returncode}: "
                                 f"{done.stderr.strip()[-300:]}")
+            elif "build:" in done.stderr:
+                # The build is done before the tests run: a build here means
+                # a file of the scratch folder was taken for an input.
+                failures.append(f"{command}: started a build: {done.stderr.strip()[-300:]}")
     if not commands:
         failures.append("the README holds no bmptool examples")
     print("\n".join(failures or [f"{len(commands)} README examples ran"]))

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "tools/bmptool/output_guard.h"
+#include "tools/bmptool/interruption.h"
 #include "tools/bmptool/progress.h"
 #include "tools/bmptool/refusal.h"
 

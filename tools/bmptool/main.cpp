@@ -3,9 +3,10 @@
 // them to PPM; lists the driver's format catalogue; writes BMP files through
 // the driver from PNM pictures or as copies of BMP documents. Exit status 0
 // when every document was handled, 1 when any was refused, 2 for a usage
-// error, 130 when Ctrl-C cut the run short. Every message goes to stderr and
-// begins "bmptool: ". A document, a picture or an output named "-" (or /dev/stdin,
-// /dev/stdout) is standard input or output; @FILE stands for FILE's lines.
+// error, 130 when Ctrl-C cut the run short, 141 when standard output's reader
+// went away. Every message goes to stderr and begins "bmptool: ". A
+// document, a picture or an output named "-" (or /dev/stdin, /dev/stdout) is
+// standard input or output; @FILE stands for FILE's lines.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -19,7 +20,7 @@
 #include "tools/bmptool/batch.h"
 #include "tools/bmptool/commands.h"
 #include "tools/bmptool/document_table.h"
-#include "tools/bmptool/output_guard.h"
+#include "tools/bmptool/interruption.h"
 #include "tools/bmptool/output_path.h"
 #include "tools/bmptool/page_reader.h"
 #include "tools/bmptool/progress.h"
@@ -321,5 +322,5 @@ int wmain(int argc, wchar_t** wargv) {
         status = RunFromPnm(driver, jobs, fromPnm);
     else
         status = RunCopy(driver, jobs);
-    return status;
+    return FinalExitStatus(status);
 }

@@ -7,9 +7,10 @@
 
 #include <vector>
 
-#include "tools/bmptool/output_guard.h"
+#include "tools/bmptool/interruption.h"
 #include "tools/bmptool/spool_file.h"
 #include "tools/bmptool/standard_names.h"
+#include "tools/bmptool/whole_file.h"
 #include "tools/hostkit/text_conversion.h"
 
 namespace {
@@ -27,8 +28,9 @@ bool Failed(OutputFile& out) {
 // off: under Wine its fclose reports no failure of its last flush, so a
 // full disk would pass unseen.
 bool WriteThrough(OutputFile& out, const uint8_t* bytes, size_t count) {
-    if (out.failed || Interrupted() || std::fwrite(bytes, 1, count, out.file) != count)
-        return Failed(out);
+    if (out.failed || Interrupted()) return Failed(out);
+    if (out.file == stdout) return WriteStandardOutput({bytes, count}) || Failed(out);
+    if (std::fwrite(bytes, 1, count, out.file) != count) return Failed(out);
     return true;
 }
 
@@ -76,7 +78,7 @@ bool AppendOutput(OutputFile& out, const uint8_t* bytes, size_t count) {
 
 bool CloseOutput(OutputFile& out) {
     bool good = FlushBuffer(out);
-    if (out.file == stdout) return std::fflush(stdout) == 0 && good;
+    if (out.file == stdout) return good;
     good = std::fclose(out.file) == 0 && good;
     if (!out.spool.empty()) {
         good = good && CopyFileToStandardOutput(out.spool);

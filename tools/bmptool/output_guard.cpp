@@ -1,7 +1,7 @@
 // Temporaries beside their targets (in the temporary folder bmptool keeps in
-// the target's folder), the letter-case check of a target, and the
-// interruption flag. Temporaries are named after the process and a counter,
-// so two bmptool runs (or two outputs of one) never share one.
+// the target's folder) and the letter-case check of a target. Temporaries
+// are named after the process and a counter, so two bmptool runs (or two
+// outputs of one) never share one.
 #include "tools/bmptool/output_guard.h"
 
 #include <windows.h>
@@ -14,20 +14,7 @@
 
 namespace {
 
-std::atomic<bool> interrupted{false};
 std::atomic<unsigned> temporaryCount{0};
-
-BOOL WINAPI OnConsoleEvent(DWORD event) {
-    switch (event) {
-        case CTRL_C_EVENT:
-        case CTRL_BREAK_EVENT:
-        case CTRL_CLOSE_EVENT:
-            interrupted = true;
-            return TRUE;
-        default:
-            return FALSE;
-    }
-}
 
 // Names only the driver or bmptool itself resolves, never a file beside
 // which a temporary could lie.
@@ -43,10 +30,6 @@ size_t LastComponentStart(const std::string& path) {
 }
 
 }  // namespace
-
-void InstallInterruptHandler() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
-
-bool Interrupted() { return interrupted; }
 
 std::string BeginOutput(const std::string& target, PendingOutput& pending) {
     pending.target = pending.temporary = target;

@@ -1,25 +1,14 @@
 // Outputs that replace their target only once complete: each is written
 // under a temporary name in the target's folder (in a folder for
 // temporaries inside it, output_folders.h) and moved over it at the end, so
-// a failure or an interruption leaves the target as it was. Also owns
-// bmptool's interruption: Ctrl-C (or Ctrl-Break, or the console closing)
-// only raises a flag, and the writing stops at its next piece.
+// a failure or an interruption leaves the target as it was.
 #pragma once
 
 #include <string>
 
 #include "tools/bmptool/failure_cause.h"
+#include "tools/bmptool/interruption.h"
 #include "tools/bmptool/refusal.h"
-
-// Exit status of a run cut short by an interruption, as a shell gives 128 +
-// SIGINT.
-inline constexpr int kInterruptedExit = 130;
-
-// Installs the console handler that raises the interruption flag.
-void InstallInterruptHandler();
-
-// True once an interruption arrived; every writer checks it between pieces.
-bool Interrupted();
 
 // An output on its way to its target.
 struct PendingOutput {

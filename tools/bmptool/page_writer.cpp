@@ -6,7 +6,7 @@
 
 #include "host/keltiffn/keltiffn.h"
 #include "tools/bmptool/document_table.h"
-#include "tools/bmptool/output_guard.h"
+#include "tools/bmptool/interruption.h"
 #include "tools/hostkit/option_list.h"
 
 namespace {

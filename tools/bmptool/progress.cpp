@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <mutex>
 
+#include "tools/bmptool/interruption.h"
+#include "tools/bmptool/whole_file.h"
+
 namespace {
 
 constexpr ULONGLONG kQuietMilliseconds = 1000;  // no line for a batch shorter than this
@@ -96,8 +99,15 @@ void EndProgress() {
 }
 
 void WriteMessage(std::FILE* stream, const std::string& text) {
+    // A reader that stopped reading ends the run without a word, as
+    // netpbm's tools end.
+    if (stream == stderr && ReaderWentAway()) return;
     std::lock_guard<std::mutex> held(lock);
     ClearLocked();
+    if (stream == stdout) {
+        WriteStandardOutput({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+        return;
+    }
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tools/bmptool/output_guard.h"
+#include "tools/bmptool/interruption.h"
 #include "tools/bmptool/whole_file.h"
 
 namespace {

@@ -2,10 +2,14 @@
 // standard streams (binary since bmptool starts) in their place.
 #include "tools/bmptool/whole_file.h"
 
+#include <windows.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
 
+#include "tools/bmptool/interruption.h"
 #include "tools/bmptool/standard_names.h"
 #include "tools/hostkit/text_conversion.h"
 
@@ -40,6 +44,17 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
 }
 
 bool WriteStandardOutput(std::span<const uint8_t> bytes) {
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-    return std::fflush(stdout) == 0 && written;
+    // Straight to the handle: the C runtime's stream would keep neither the
+    // system's error of a pipe whose reader left nor a short count's cause.
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    while (!bytes.empty()) {
+        const DWORD piece = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 20));
+        DWORD written = 0;
+        if (!WriteFile(output, bytes.data(), piece, &written, nullptr) || written == 0) {
+            NoteStandardOutputFailure();
+            return false;
+        }
+        bytes = bytes.subspan(written);
+    }
+    return true;
 }

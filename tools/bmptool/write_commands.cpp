@@ -15,6 +15,7 @@
 #include "tools/bmptool/picture_encoder.h"
 #include "tools/bmptool/pnm_file.h"
 #include "tools/bmptool/pnm_reader.h"
+#include "tools/bmptool/progress.h"
 #include "tools/bmptool/refusal.h"
 #include "tools/bmptool/standard_documents.h"
 #include "tools/hostkit/row_stride.h"
@@ -24,10 +25,7 @@ namespace {
 
 constexpr size_t kRowsPerChunk = 4;
 
-void Print(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
+void Print(const std::string& text) { WriteMessage(stdout, text); }
 
 bool ReadCatalogueOrRefuse(const LoadedDriver& driver, Catalogue& catalogue) {
     catalogue = ReadCatalogue(driver);
