@@ -14,6 +14,7 @@
 
 #include "support/document_fixture.h"
 #include "support/import_patch.h"
+#include "tools/hostkit/buffered_io.h"
 #include "tools/hostkit/status_text.h"
 
 namespace {
@@ -91,6 +92,21 @@ TEST_F(WineInternetLibrary, AnHttpDocumentEndsWithSeekFailed) {
     }
     EXPECT_EQ(watch.internetLoads, 1u) << "the open went through the internet library";
     EXPECT_EQ(GetModuleHandleW(L"wininet"), nullptr) << "the stream's library reference is gone";
+}
+
+// The sample host reads through its buffered table, which answers the
+// rewind from what it read ahead without asking the library: the length
+// that cannot be measured still ends the open, with the same status.
+TEST_F(WineInternetLibrary, ThroughTheSampleHostsBufferedTableToo) {
+    {
+        DocumentFixture document(driver, url);
+        const KelIOFns buffered = BufferedTable(driver.BuiltInWide());
+        ASSERT_EQ(driver.SetIOFns()(document.instance, &buffered), 0);
+        EXPECT_EQ(document.Open(), ERR_SEEK_FAILED);
+        EXPECT_EQ(document.Error(), ERR_SEEK_FAILED);
+    }
+    EXPECT_EQ(watch.internetLoads, 1u);
+    EXPECT_EQ(GetModuleHandleW(L"wininet"), nullptr);
 }
 
 }  // namespace
