@@ -71,7 +71,8 @@ struct Scene {
 
     ~Scene() {
         if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
-        DeleteFileW(path.c_str());  // a sparse 2 GiB file goes at once
+        SetFileAttributesW((L"\\\\?\\" + path).c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW((L"\\\\?\\" + path).c_str());  // a sparse 2 GiB file goes at once
     }
     bool Hold(DWORD access, DWORD share) {
         holder = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
@@ -117,6 +118,17 @@ struct ExistingCase {
     std::function<void(const Scene&)> expectKept;
 };
 
+// An existing file of a name longer than a stream record holds (259 units),
+// made through the system's long-name form.
+bool LongNamedDocument(Scene& scene) {
+    scene.path = scene.dir.File(std::wstring(270 - scene.dir.path.size(), L'n') + L".bmp");
+    return WriteWholeFile(L"\\\\?\\" + scene.path, kSmallDocument);
+}
+
+void ExpectLongNamedKept(const Scene& scene) {
+    EXPECT_EQ(BytesAt(L"\\\\?\\" + scene.path, 0, 4096), kSmallDocument);
+}
+
 const ExistingCase kExisting[] = {
     {"too_large_to_position",
      [](Scene& s) { return MakeSparseDocument(s.path, kTooLarge); },
@@ -137,6 +149,14 @@ const ExistingCase kExisting[] = {
      [](Scene& s) { return SmallDocumentHeld(s, GENERIC_READ, kShareAll); },
      KEL_OPEN_ALLOW_CREATE | kOpenForUpdate | kNoSharing, ERR_CREATE_FAILED,
      ExpectSmallDocumentKept},
+    {"a_name_longer_than_a_stream_holds", LongNamedDocument,
+     KEL_OPEN_ALLOW_CREATE | kOpenForUpdate, ERR_CREATE_FAILED, ExpectLongNamedKept},
+    // A file the open takes is read, never replaced.
+    {"read_only_attribute",
+     [](Scene& s) {
+         return SmallDocument(s) && SetFileAttributesW(s.path.c_str(), FILE_ATTRIBUTE_READONLY);
+     },
+     KEL_OPEN_ALLOW_CREATE | kOpenForUpdate, 0, ExpectSmallDocumentKept},
     {"held_by_a_writer_while_the_open_shares_only_reading",
      [](Scene& s) { return SmallDocumentHeld(s, GENERIC_READ | GENERIC_WRITE, kShareAll); },
      KEL_OPEN_ALLOW_CREATE | kOpenForUpdate | kShareReading, ERR_CREATE_FAILED,
