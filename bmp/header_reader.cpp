@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "bmp/instance.h"
+#include "bmp/driver_instance.h"
 #include "bmp/instance_stream.h"
 #include "bmp/layout.h"
 

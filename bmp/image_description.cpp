@@ -2,7 +2,7 @@
 
 #include "bmp/image_description.h"
 
-#include "bmp/instance.h"
+#include "bmp/driver_instance.h"
 #include "io/memory.h"
 
 int32_t ProvideImageDescription(DriverInstance* instance) {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "bmp/instance.h"
+#include "bmp/driver_instance.h"
 #include "io/dispatch.h"
 
 int32_t SeekStream(DriverInstance* instance, int32_t offset, uint32_t origin) {

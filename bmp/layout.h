@@ -18,6 +18,10 @@
 
 #include "kelbmp_tags.h"
 
+// The last byte a file may hold: positions are signed 32-bit, so a file of
+// 2 GiB or more could not be opened again.
+inline constexpr int64_t kLargestFileSize = 0x7FFFFFFF;
+
 inline constexpr uint32_t kFileHeaderSize = 14;
 inline constexpr uint32_t kCoreHeaderSize = 12;
 inline constexpr uint32_t kInfoHeaderSize = 40;

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "bmp/instance.h"
+#include "bmp/driver_instance.h"
 #include "bmp/page.h"
 #include "hostlib/kelt.h"
 #include "io/memory.h"

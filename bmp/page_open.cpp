@@ -1,7 +1,7 @@
 // Opening the single page of a document, for reading or for writing.
 
+#include "bmp/driver_instance.h"
 #include "bmp/header_reader.h"
-#include "bmp/instance.h"
 #include "bmp/instance_stream.h"
 #include "bmp/page.h"
 #include "bmp/page_exports.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "bmp/instance.h"
+#include "bmp/driver_instance.h"
 #include "bmp/instance_stream.h"
 #include "bmp/page.h"
 #include "bmp/page_exports.h"

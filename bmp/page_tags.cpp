@@ -2,7 +2,7 @@
 
 #include "bmp/page_tags.h"
 
-#include "bmp/instance.h"
+#include "bmp/driver_instance.h"
 #include "bmp/page.h"
 #include "bmp/page_list.h"
 #include "hostlib/kelt.h"

@@ -6,8 +6,7 @@
 
 #include "bmp/page_write.h"
 
-
-#include "bmp/instance.h"
+#include "bmp/driver_instance.h"
 #include "bmp/instance_stream.h"
 #include "bmp/layout.h"
 #include "bmp/page.h"
@@ -147,7 +146,9 @@ int32_t FinishWrittenPage(DriverInstance* instance, PageRecord* page) {
 // reason recorded: the tag library's status or a positioning status while
 // the headers are written (they are tried again on the next call),
 // ERR_WRITE_FAILED, or ERR_SEEK_FAILED; after a failed pixel write the write
-// position stays, so the same bytes can be handed over again.
+// position stays, so the same bytes can be handed over again. Bytes that
+// would take the file to 2 GiB or beyond are refused with ERR_WRITE_FAILED
+// before anything moves: the driver could not open such a file again.
 extern "C" int32_t KELBMP_CALL KelBmpPageWrite(PageRecord* page, const void* bytes,
                                                uint32_t count) {
     DriverInstance* instance = page->instance;
@@ -164,6 +165,10 @@ extern "C" int32_t KELBMP_CALL KelBmpPageWrite(PageRecord* page, const void* byt
             return -1;
         }
         instance->headersWritten = 1;
+    }
+    if (int64_t{page->writePosition} + count > kLargestFileSize) {
+        RecordError(instance, ERR_WRITE_FAILED);
+        return -1;
     }
     if (!SeekStreamTo(instance, page->writePosition)) {
         RecordError(instance, ERR_SEEK_FAILED);

@@ -1,8 +1,8 @@
 // The document of an instance: opening it for reading or creating it for
 // writing, closing it, and what the host learns of its single page.
 
+#include "bmp/driver_instance.h"
 #include "bmp/header_reader.h"
-#include "bmp/instance.h"
 #include "bmp/instance_stream.h"
 #include "bmp/page_list.h"
 #include "driver/exports.h"
@@ -13,8 +13,9 @@
 // Opens the stream named by the option tags and reads its headers, or, when
 // it cannot be opened and the open flags allow it, creates it for writing.
 // Returns 0; ERR_BAD_FORMAT for a nonzero UnsupportedOpenOption (nothing is
-// touched or recorded); otherwise a recorded status: the creation's, or the
-// header reader's (the document is then closed again).
+// touched or recorded); otherwise a recorded status: the creation's, or,
+// with the document closed again, ERR_SEEK_FAILED when its length cannot be
+// measured or the header reader's.
 extern "C" int32_t KELBMP_CALL KelBmpDocOpen(DriverInstance* instance) {
     KeltTag unsupported = KeltListFindTag(instance->options, TAG_UNSUPPORTED_OPEN_OPTION);
     if (unsupported) {
@@ -27,7 +28,10 @@ extern "C" int32_t KELBMP_CALL KelBmpDocOpen(DriverInstance* instance) {
         instance->writeMode = 0;
         instance->length = SeekStream(instance, 0, 2);
         SeekStream(instance, 0, 0);
-        const int32_t status = ReadBmpHeaders(instance);
+        // A stream whose end cannot be found (a URL the internet library
+        // cannot position) would otherwise pass the reader's checks against
+        // its length and read as an empty page.
+        const int32_t status = instance->length < 0 ? ERR_SEEK_FAILED : ReadBmpHeaders(instance);
         if (status != 0) {
             KelBmpDocClose(instance);
             return RecordError(instance, status);

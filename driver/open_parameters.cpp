@@ -124,8 +124,14 @@ int32_t CreateForWriting(const KelIOFns* table, KeltList options, int32_t openin
         if (!(parameters.openMode & KEL_OPEN_ALLOW_CREATE) && openingStatus != 0)
             return openingStatus;
         if (parameters.fileFormat != KEL_FORMAT_BMP) return ERR_BAD_FORMAT;
+        // Creating after a failed open is meant for a document that does not
+        // exist: one that exists and could not be opened (too large, in use,
+        // a folder) must keep its bytes. Only creating without opening
+        // replaces what is there.
+        const uint32_t attributes =
+            (parameters.openMode & KEL_OPEN_NO_OPEN) ? 0 : KEL_CREATE_FAIL_IF_EXISTS;
         return IOFnsCreate(table, parameters.fileName.c_str(), KEL_FORMAT_BMP,
-                           parameters.streamParameter, parameters.baseLocation, 0);
+                           parameters.streamParameter, parameters.baseLocation, attributes);
     } catch (const KelException& failure) {
         return failure.status;
     }

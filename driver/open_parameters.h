@@ -42,4 +42,6 @@ int32_t OpenForReading(const KelIOFns* table, KeltList options);
 // A handle from the table's create, or a negative status: a reader's status,
 // the failed opening's status when the open flags do not allow creating,
 // ERR_BAD_FORMAT when FileFormat is not the BMP code, or the table's own.
+// After a failed opening the create asks to fail when the name exists
+// (attribute 0x8000); the flags that forbid opening replace it (attributes 0).
 int32_t CreateForWriting(const KelIOFns* table, KeltList options, int32_t openingStatus);

@@ -39,6 +39,9 @@ typedef int32_t(KEL_IO_CALL* KelIOSeekProc)(int32_t stream, int32_t offset, uint
 
 KELBMP_EXTERN_C_END
 
+// Create attribute: the create fails when a stream of that name exists.
+#define KEL_CREATE_FAIL_IF_EXISTS ((uint32_t)0x8000)
+
 #define KEL_IO_NARROW ((uint16_t)3)
 #define KEL_IO_WIDE ((uint16_t)4)
 

@@ -28,4 +28,4 @@ int32_t KEL_IO_CALL StreamSeek(int32_t stream, int32_t offset, uint32_t origin);
 inline constexpr uint32_t CREATE_READ_ONLY = 0x0001;
 inline constexpr uint32_t CREATE_HIDDEN = 0x0002;
 inline constexpr uint32_t CREATE_SYSTEM = 0x0004;
-inline constexpr uint32_t CREATE_FAIL_IF_EXISTS = 0x8000;
+inline constexpr uint32_t CREATE_FAIL_IF_EXISTS = KEL_CREATE_FAIL_IF_EXISTS;

@@ -12,24 +12,32 @@
 
 #include "io/memory.h"
 
-
 namespace {
+
+constexpr UINT kGb18030 = 54936;
 
 // No best fit: a character without an ANSI form becomes the default
 // character, never a look-alike ("a" for "\u0101") that would name another
-// file.
-constexpr DWORD kNarrowFlags = WC_NO_BEST_FIT_CHARS;
+// file. A process whose ANSI code page is UTF-8 or GB18030 (a user's setting,
+// or a host's manifest) gets flags 0: WideCharToMultiByte refuses any other
+// flags there with ERROR_INVALID_FLAGS, and both have a form for every
+// character, so no best fit can arise.
+DWORD NarrowFlags() {
+    const UINT codePage = GetACP();
+    return (codePage == CP_UTF8 || codePage == kGb18030) ? 0 : WC_NO_BEST_FIT_CHARS;
+}
 
 }  // namespace
 
 char* WideToNarrow(const wchar_t* text) {
     const int units = lstrlenW(text) + 1;  // the NUL is converted too
     const wchar_t* source = text ? text : L"";
+    const DWORD flags = NarrowFlags();
     const int bytes =
-        WideCharToMultiByte(CP_ACP, kNarrowFlags, source, units, nullptr, 0, nullptr, nullptr);
+        WideCharToMultiByte(CP_ACP, flags, source, units, nullptr, 0, nullptr, nullptr);
     char* converted = static_cast<char*>(AllocConvertedBlock(static_cast<uint32_t>(bytes)));
     if (converted)
-        WideCharToMultiByte(CP_ACP, kNarrowFlags, source, units, converted, bytes, nullptr, nullptr);
+        WideCharToMultiByte(CP_ACP, flags, source, units, converted, bytes, nullptr, nullptr);
     return converted;
 }
 

@@ -14,28 +14,29 @@ namespace {
 
 const KelIOFns* TableOf(const StreamRecord* record) { return record->scheme->table; }
 
-bool FitsRecord(const wchar_t* name) { return std::wcslen(name) < kStreamNameUnits; }
+// A name too long for the record is not kept, rather than kept cut.
+void KeepName(StreamRecord* record, const wchar_t* name) {
+    if (std::wcslen(name) < kStreamNameUnits) std::wcscpy(record->name, name);
+}
 
 }  // namespace
 
 int32_t SchemeCreate(StreamRecord* record, const wchar_t* name, uint32_t second, uint32_t third,
                      uint32_t fourth, uint32_t attributes) {
-    if (!FitsRecord(name)) return ERR_CREATE_FAILED;
     const KelIOFns* table = TableOf(record);
     record->foreignHandle =
         table->create ? IOFnsCreate(table, name, second, third, fourth, attributes) : 0;
     if (record->foreignHandle <= 0) return MapSystemError(ERR_CREATE_FAILED);
-    std::wcscpy(record->name, name);
+    KeepName(record, name);
     return 0;
 }
 
 int32_t SchemeOpen(StreamRecord* record, const wchar_t* name, uint32_t second, uint32_t third,
                    const void* base, uint32_t mode) {
-    if (!FitsRecord(name)) return ERR_CANNOT_OPEN;
     const KelIOFns* table = TableOf(record);
     record->foreignHandle = table->open ? IOFnsOpen(table, name, second, third, base, mode) : 0;
     if (record->foreignHandle <= 0) return ERR_CANNOT_OPEN;
-    std::wcscpy(record->name, name);
+    KeepName(record, name);
     return 0;
 }
 

@@ -9,15 +9,17 @@
 struct SchemeEntry;
 struct StreamRecord;
 
+// Names of any length go to the library, which decides what it serves: the
+// record keeps a name only when it holds it (259 units at most), and nothing
+// reads a scheme stream's name back.
+
 // Creates the named stream through the library. Returns 0, or mapped
 // ERR_CREATE_FAILED when the table has no create slot or its create gives no
-// handle above 0, or ERR_CREATE_FAILED for a name the record cannot hold
-// (259 units at most), refused before the library sees it.
+// handle above 0.
 int32_t SchemeCreate(StreamRecord* record, const wchar_t* name, uint32_t second, uint32_t third,
                      uint32_t fourth, uint32_t attributes);
 // Opens the named stream through the library, the mode passed as given.
-// Returns 0 or ERR_CANNOT_OPEN: no open slot, no handle above 0, or a name
-// the record cannot hold.
+// Returns 0 or ERR_CANNOT_OPEN: no open slot, or no handle above 0.
 int32_t SchemeOpen(StreamRecord* record, const wchar_t* name, uint32_t second, uint32_t third,
                    const void* base, uint32_t mode);
 

@@ -26,6 +26,7 @@ constexpr DWORD kDownloadSession = 0;
 constexpr DWORD kCombinedUnits = 1024;          // the combination's buffer; 1023 units offered
 constexpr DWORD kDownloadChunk = 32000;
 constexpr int32_t kSkipChunk = 8192;
+constexpr int32_t kLargestUrlPosition = 0x7FFFFFFF;
 
 typedef void* Internet;  // a session or URL handle of the library
 typedef BOOL(WINAPI* CombineUrlProc)(LPCWSTR base, LPCWSTR relative, LPWSTR buffer,
@@ -184,8 +185,15 @@ int32_t UrlSeek(StreamRecord* record, int32_t offset, uint32_t origin) {
         record->seekFn = reinterpret_cast<void*>(
             GetProcAddress(record->internetModule, "InternetSetFilePointer"));
     if (!record->seekFn || !record->url) return -1;
-    return static_cast<int32_t>(
-        reinterpret_cast<SetPointerProc>(record->seekFn)(record->url, offset, nullptr, method, 0));
+    // The library's positions are 64-bit: the high part, given the offset's
+    // sign, keeps backward moves backward, and comes back as the high part of
+    // the new position. A position past 0x7FFFFFFF (a resource of 2 GiB or
+    // more) is none a stream can hold, and a failure is such a low part too.
+    LONG high = offset < 0 ? -1 : 0;
+    const DWORD low =
+        reinterpret_cast<SetPointerProc>(record->seekFn)(record->url, offset, &high, method, 0);
+    if (high != 0 || low > static_cast<DWORD>(kLargestUrlPosition)) return -1;
+    return static_cast<int32_t>(low);
 }
 
 int32_t UrlWrite(StreamRecord*, const void*, uint32_t) { return ERR_ACCESS_DENIED; }

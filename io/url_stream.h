@@ -19,7 +19,9 @@ bool UrlOpen(StreamRecord* record, const wchar_t* name, const wchar_t* base);
 
 // The count read, or -1.
 int32_t UrlRead(StreamRecord* record, void* buffer, uint32_t count);
-// The new position, or -1. An "ftp:" stream's position is emulated.
+// The new position, or -1: also for a position past 0x7FFFFFFF, which a
+// stream's signed 32-bit position cannot hold. An "ftp:" stream's position
+// is emulated.
 int32_t UrlSeek(StreamRecord* record, int32_t offset, uint32_t origin);
 // URL streams are read-only: ERR_ACCESS_DENIED, the stream untouched.
 int32_t UrlWrite(StreamRecord* record, const void* bytes, uint32_t count);

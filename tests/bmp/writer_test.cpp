@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -33,13 +34,16 @@ struct PageValues {
     std::vector<uint16_t> colorMap;  // 3 runs
 };
 
-// Creates a document at path and opens its page for writing.
+// Creates a document at path, through the host's table when one is given,
+// and opens its page for writing.
 struct WrittenDocument {
     DocumentFixture document;
     PageRecord* page = nullptr;
 
-    WrittenDocument(const LoadedDriver& driver, const std::wstring& path)
+    WrittenDocument(const LoadedDriver& driver, const std::wstring& path,
+                    const KelIOFns* table = nullptr)
         : document(driver, path, KEL_OPEN_ALLOW_CREATE | KEL_OPEN_NO_OPEN) {
+        if (table) EXPECT_EQ(driver.SetIOFns()(document.instance, table), 0);
         KeltTagSetValue(KeltListFindTag(document.options, TAG_FILE_FORMAT), KEL_FORMAT_BMP);
         EXPECT_EQ(document.Open(), 0);
         EXPECT_EQ(driver.DocPageCount()(document.instance), 0);
@@ -67,6 +71,10 @@ struct WrittenDocument {
     }
     int32_t Write(const std::string& bytes) {
         return document.driver.PageWrite()(page, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
+    // Hands over count bytes at bytes, for a table that never reads them.
+    int32_t WriteCount(const char* bytes, uint32_t count) {
+        return document.driver.PageWrite()(page, bytes, count);
     }
     int32_t Close() { return document.driver.PageClose()(page); }
 };
@@ -351,5 +359,98 @@ TEST_F(WriterEdges, A16BitPageIsWhiteIsZeroAfterTheFirstWrite) {
     EXPECT_EQ(Le16(file, 28), 16u);
     EXPECT_EQ(file.substr(54, 8), std::string("\xFF\xFF\xFF\0\0\0\0\0", 8));
 }
+
+// A stream whose positions reach near 2 GiB without a file behind them: it
+// keeps the bytes of writes that end within its first KB (the headers) and
+// only counts the others, whose bytes it never reads. Positions are 64-bit,
+// so a write past 2 GiB would show as a length beyond it.
+struct HoleStream {
+    static constexpr int64_t kKept = 1024;
+    std::string head = std::string(kKept, '\0');
+    int64_t position = 0;
+    int64_t length = 0;
+    uint32_t writes = 0;
+};
+HoleStream hole;
+
+int32_t KEL_IO_CALL HoleCreate(const void*, uint32_t, uint32_t, uint32_t, uint32_t) {
+    hole = HoleStream{};
+    return 1;
+}
+int32_t KEL_IO_CALL HoleOpen(const void*, uint32_t, uint32_t, const void*, uint32_t) {
+    return ERR_CANNOT_OPEN;
+}
+int32_t KEL_IO_CALL HoleClose(int32_t) { return 0; }
+int32_t KEL_IO_CALL HoleWrite(int32_t, const void* bytes, uint32_t count) {
+    ++hole.writes;
+    if (hole.position + count <= HoleStream::kKept)
+        std::memcpy(&hole.head[static_cast<size_t>(hole.position)], bytes, count);
+    hole.position += count;
+    hole.length = std::max(hole.length, hole.position);
+    return 0;
+}
+int32_t KEL_IO_CALL HoleRead(int32_t, void*, uint32_t) { return -1; }
+int32_t KEL_IO_CALL HoleSeek(int32_t, int32_t offset, uint32_t origin) {
+    const int64_t from[] = {0, hole.position, hole.length};
+    const int64_t target = (origin <= 2 ? from[origin] : 0) + offset;
+    if (target < 0 || target > 0x7FFFFFFF) return ERR_SEEK_FAILED;
+    hole.position = target;
+    return static_cast<int32_t>(target);
+}
+
+const KelIOFns kHoleTable = {KEL_IO_WIDE, 0,        HoleCreate, nullptr, HoleOpen,
+                             HoleClose,   HoleWrite, HoleRead,   HoleSeek, {0, 0, 0, 0}, 0};
+
+constexpr int64_t kLargestFile = 0x7FFFFFFF;  // 2 GiB - 1: the largest file a stream can position in
+
+struct FarWriteCase {
+    const char* name;
+    uint32_t first;  // bytes of the first write, behind the 54 header bytes
+    uint32_t next;   // bytes of the write that follows it
+    bool refused;    // the second write would end past 2 GiB - 1
+};
+
+constexpr uint32_t kRoomForTen = static_cast<uint32_t>(kLargestFile - 54 - 10);
+
+const FarWriteCase kFarWrites[] = {
+    {"ends_at_2GiB_minus_1", kRoomForTen, 10, false},
+    {"would_end_at_2GiB", kRoomForTen, 11, true},
+    {"count_of_2GiB", 16, 0x80000000u, true},
+    {"count_of_4GiB_minus_1", 16, 0xFFFFFFFFu, true},
+};
+
+class FarWrite : public testing::TestWithParam<FarWriteCase> {};
+
+// The writer refuses bytes that would take the file to 2 GiB: the driver
+// could not open it again. Nothing reaches the table, the page takes bytes
+// that still fit, and the file's size at close is one the driver can read.
+TEST_P(FarWrite, NoFileOf2GiBOrMoreIsWritten) {
+    const FarWriteCase& c = GetParam();
+    LoadedDriver driver;
+    static const char bytes[16] = {};
+    const uint32_t fitting =
+        static_cast<uint32_t>(std::min<int64_t>(16, kLargestFile - 54 - c.first));
+    {
+        WrittenDocument written(driver, L"C:\\hole.bmp", &kHoleTable);
+        written.Set(PageValues{});
+        ASSERT_EQ(written.WriteCount(bytes, c.first), static_cast<int32_t>(c.first));
+        const uint32_t writesBefore = hole.writes;
+        if (c.refused) {
+            EXPECT_EQ(written.WriteCount(bytes, c.next), -1);
+            EXPECT_EQ(written.document.Error(), ERR_WRITE_FAILED);
+            EXPECT_EQ(hole.writes, writesBefore) << "nothing reached the table";
+            EXPECT_EQ(written.WriteCount(bytes, fitting), static_cast<int32_t>(fitting));
+        } else {
+            EXPECT_EQ(written.WriteCount(bytes, c.next), static_cast<int32_t>(c.next));
+        }
+        EXPECT_EQ(written.Close(), 0);
+    }
+    EXPECT_EQ(hole.length, 54 + int64_t{c.first} + (c.refused ? fitting : c.next));
+    EXPECT_LE(hole.length, kLargestFile);
+    EXPECT_EQ(Le32(hole.head, 2), static_cast<uint32_t>(hole.length)) << "the size at close";
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, FarWrite, testing::ValuesIn(kFarWrites),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -44,6 +44,7 @@ struct FlagCase {
     Calls calls;
     uint32_t modeSeen;    // the mode open receives
     int32_t pageCount;    // after the open
+    int32_t openFault = 0;  // what the table's open answers in place of the file's open; 0: none
 };
 
 class OpenFlags : public testing::TestWithParam<FlagCase> {};
@@ -58,6 +59,7 @@ TEST_P(OpenFlags, LeadToTheSlotsAndStatusOfTheTable) {
                                .baseLocation = AddressValue(kWideBase),
                                .openMode = c.openMode};
     TestDocument document(driver, MakeOptions(ToAnsi(path), values));
+    if (c.openFault) TestIoFault({IO_OPEN, 1, false, FAULT_STATUS, c.openFault});
 
     EXPECT_EQ(document.Open(), c.status) << TestIoTrace();
     EXPECT_EQ(document.Error(), c.status);
@@ -88,7 +90,10 @@ TEST_P(OpenFlags, LeadToTheSlotsAndStatusOfTheTable) {
         EXPECT_EQ(create.second, KEL_FORMAT_BMP);
         EXPECT_EQ(create.third, kStreamParameter);
         EXPECT_EQ(create.fourth, AddressValue(kWideBase));
-        EXPECT_EQ(create.mode, 0u) << "created with no attributes";
+        // After a failed opening only a missing document is created; creating
+        // without opening replaces one.
+        EXPECT_EQ(create.mode, c.calls == CREATE_ONLY ? 0u : KEL_CREATE_FAIL_IF_EXISTS)
+            << "the create's attributes";
     }
 
     EXPECT_EQ(document.Close(), 0);
@@ -119,6 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
                  0, 1},
         FlagCase{"create_allowed_missing_bmp_creates", 0x10000, false, KEL_FORMAT_BMP, 0,
                  OPEN_THEN_CREATE, 0, 0},
+        // An existing document whose open fails is not replaced: the create
+        // asks to fail when the name exists, and the file keeps its bytes.
+        FlagCase{"create_allowed_existing_open_fails", 0x10002, true, KEL_FORMAT_BMP,
+                 ERR_CREATE_FAILED, OPEN_THEN_CREATE, 2, 1, ERR_CANNOT_OPEN},
         FlagCase{"create_allowed_missing_low_bits", 0x10031, false, KEL_FORMAT_BMP, 0,
                  OPEN_THEN_CREATE, 0x31, 0},
         FlagCase{"no_open_existing", 0x20000, true, 0, ERR_CANNOT_OPEN, NO_CALL, 0, 1},

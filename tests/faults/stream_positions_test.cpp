@@ -29,6 +29,9 @@ struct ElsewhereCase {
 };
 
 const ElsewhereCase kElsewhere[] = {
+    // A length that cannot be measured is no length: the document does not open.
+    {"length_fails_with_minus_1", 1, -1, ERR_SEEK_FAILED, 0, 0},
+    {"length_fails_with_a_status", 1, ERR_INVALID_HANDLE, ERR_SEEK_FAILED, 0, 0},
     // The reader positions the stream itself, so the rewind's answer is not looked at.
     {"rewind_lands_at_5", 2, 5, 0, 0, ERR_END_OF_PAGE},
     {"reader_start_lands_at_5", 3, 5, ERR_SEEK_FAILED, 0, 0},
@@ -49,6 +52,7 @@ TEST_P(PositionElsewhere, IsAFailedPositioningAndNoByteFromThereIsHandedOver) {
     ASSERT_EQ(document.Open(), c.opened) << TestIoTrace();
     if (c.opened != 0) {
         EXPECT_EQ(document.Error(), c.opened);
+        EXPECT_TRUE(TestIoBalanced()) << "closed again: " << TestIoTrace();
         return;
     }
     PageRecord* page = nullptr;

@@ -20,7 +20,7 @@ for target in read_page_fuzz roundtrip_fuzz faulty_io_fuzz bmptool_codecs_fuzz; 
   llvm-profdata merge -sparse "$out/$target.profraw" -o "$out/$target.profdata"
   echo "== $target"
   llvm-cov report "$out/$target" -instr-profile="$out/$target.profdata" \
-      "$root/bmp" "$root/driver/document.cpp" "$root/driver/instance.cpp" \
+      "$root/bmp" "$root/driver/document.cpp" "$root/driver/instance_exports.cpp" \
       "$root/tools/bmptool" "$here" |
     sed -n '1,2p;/^TOTAL/p;/bmp\//p;/bmptool\//p'
 done

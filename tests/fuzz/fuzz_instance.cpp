@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bmp/instance.h"
+#include "bmp/driver_instance.h"
 #include "hostlib/kelt.h"
 
 namespace {

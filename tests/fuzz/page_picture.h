@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bmp/instance.h"
+#include "bmp/driver_instance.h"
 #include "bmp/page.h"
 #include "tools/hostkit/page_tags.h"
 

@@ -181,7 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------------------
 // "mem:" names of 258, 259, 260 and 1000 units, "mem:" included: the blocks
-// are put and looked at through the library the driver loaded.
+// are put and looked at through the library the driver loaded. The library
+// gets every name whole, whatever the stream record holds, and a block of
+// the name cut to 259 units is never reached.
 
 std::string BlockContents(const std::wstring& name) {
     char bytes[64] = {};
@@ -214,13 +216,16 @@ protected:
     }
 };
 
-TEST_P(MemNames, OpenGivesTheBlockOfTheWholeNameOrRefuses) {
-    ExpectWholeOrRefused(table, table.Open(name), fits, [&] { return BlockContents(cut); });
+TEST_P(MemNames, OpenGivesTheBlockOfTheWholeName) {
+    ExpectWholeOrRefused(table, table.Open(name), true, [] { return std::string(); });
+    if (!fits) {
+        EXPECT_EQ(BlockContents(cut), "cut name");
+    }
 }
 
-TEST_P(MemNames, CreateMakesTheBlockOfTheWholeNameOrRefuses) {
+TEST_P(MemNames, CreateMakesTheBlockOfTheWholeName) {
     ASSERT_EQ(KelramnBlocks().remove(name.c_str()), 0);
-    ExpectMadeOrRefused(table, table.Create(name), fits, [&] { return BlockContents(name); });
+    ExpectMadeOrRefused(table, table.Create(name), true, [&] { return BlockContents(name); });
     if (!fits) {
         EXPECT_EQ(BlockContents(cut), "cut name");
     }

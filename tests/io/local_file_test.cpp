@@ -109,6 +109,29 @@ TEST_F(LocalFile, FileHeldWithReadSharingOpensForUpdateButCannotBeWritten) {
     EXPECT_EQ(ReadWholeFile(path), "abXYefgh");
 }
 
+// A file that cannot be had again at all when write access is taken (its
+// folder was moved away meanwhile, so its name reaches nothing) leaves the
+// stream without a file: the write says so, and so does every read and
+// write after it; the close then has nothing to close and releases the
+// stream with 0, so that a document's close, which forgets the stream
+// whatever close answers, leaks nothing.
+TEST_F(LocalFile, AStreamThatLostItsFileClosesWithZero) {
+    TempDir outer;
+    const std::wstring folder = outer.File(L"folder");
+    const std::wstring moved = outer.File(L"moved");
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(WriteWholeFile(folder + L"\\lost.bin", "abcdefgh"));
+    const int32_t stream = Open(folder + L"\\lost.bin", 2);
+    ASSERT_GT(stream, 0);
+    ASSERT_TRUE(MoveFileW(folder.c_str(), moved.c_str()));
+    EXPECT_EQ(io.write(stream, "XY", 2), ERR_FILE_NOT_FOUND) << "neither access could be had";
+    char bytes[2] = {};
+    EXPECT_EQ(io.read(stream, bytes, 2), ERR_INVALID_HANDLE);
+    EXPECT_EQ(io.write(stream, "XY", 2), ERR_INVALID_HANDLE) << "no file to take access of";
+    EXPECT_EQ(io.close(stream), 0);
+    EXPECT_EQ(ReadWholeFile(moved + L"\\lost.bin"), "abcdefgh");
+}
+
 TEST_F(LocalFile, FirstWriteTakesWriteAccessEvenForZeroBytes) {
     const std::wstring path = FileWith(L"update.bin", "abcdefgh");
     const int32_t stream = Open(path, 2);

@@ -162,14 +162,6 @@ int32_t Open(const std::wstring& name, uint32_t mode = 2) {
     return Wide().open(name.c_str(), 0, 0, nullptr, mode);
 }
 
-// The statuses that system errors map to.
-bool IsMappedSystemError(int32_t status) {
-    const int32_t mapped[] = {ERR_INVALID_ARGUMENT, ERR_FILE_NOT_FOUND, ERR_TOO_MANY_OPEN,
-                              ERR_ACCESS_DENIED,    ERR_INVALID_HANDLE, ERR_LOCK_VIOLATION,
-                              ERR_SHARING_BUFFER};
-    return std::find(std::begin(mapped), std::end(mapped), status) != std::end(mapped);
-}
-
 size_t LoadsOfLibrary() { return CountOf(watch.loaded, std::wstring(L"kelramn")); }
 
 // ---------------------------------------------------------------------------
@@ -234,19 +226,28 @@ TEST(MemScheme, AWideTableReceivesUtf16Names) {
     EXPECT_EQ(Open(L"mem:\u0394"), ERR_CANNOT_OPEN) << "no block of that UTF-16 name";
 }
 
-// The record holds 259 units: a longer name is refused before the library
-// sees it, so no block of that name is made.
-TEST(MemScheme, ANameTheRecordCannotHoldIsRefusedBeforeTheLibrary) {
+// The stream record holds 259 units, but a scheme stream's name is never
+// read back from it: a longer name goes to the library whole, which makes,
+// opens, writes and reads its block like any other.
+TEST(MemScheme, ANameLongerThanTheRecordHoldsIsTheLibrarys) {
     ONLY_WITH("full");
     const std::wstring longest = L"mem:" + std::wstring(255, L'x');
-    const std::wstring tooLong = longest + L"x";
-    const int32_t stream = Wide().create(longest.c_str(), 0, 0, 0, 0);
-    ASSERT_GT(stream, 0);
-    EXPECT_EQ(Wide().close(stream), 0);
-    EXPECT_EQ(Wide().create(tooLong.c_str(), 0, 0, 0, 0), ERR_CREATE_FAILED);
-    EXPECT_FALSE(BlockExists(tooLong));
-    Put(tooLong, "there");
-    EXPECT_EQ(Open(tooLong), ERR_CANNOT_OPEN);
+    for (const std::wstring& name : {longest, longest + L"x", longest + std::wstring(700, L'y')}) {
+        const int32_t stream = Wide().create(name.c_str(), 0, 0, 0, 0);
+        ASSERT_GT(stream, 0) << name.size();
+        EXPECT_EQ(Wide().write(stream, "made", 4), 0);
+        EXPECT_EQ(Wide().close(stream), 0);
+        EXPECT_TRUE(BlockExists(name));
+        const int32_t opened = Open(name);
+        ASSERT_GT(opened, 0) << name.size();
+        char bytes[8] = {};
+        EXPECT_EQ(Wide().read(opened, bytes, sizeof bytes), 4);
+        EXPECT_EQ(std::string(bytes, 4), "made");
+        EXPECT_EQ(Wide().close(opened), 0);
+        EXPECT_EQ(Wide().remove(name.c_str(), 0), 0);
+        EXPECT_FALSE(BlockExists(name));
+    }
+    EXPECT_FALSE(BlockExists(longest.substr(0, 259))) << "no block of a cut name";
 }
 
 TEST(MemScheme, TheLibraryIsLoadedOnceWithoutTheErrorBoxAndTheModeRestored) {
@@ -352,9 +353,12 @@ TEST(MemScheme, HandlesOfZeroFailTheOpenAndTheCreate) {
     Put(L"mem:there", "x");
     SetLastError(ERROR_ACCESS_DENIED);
     EXPECT_EQ(Open(L"mem:there"), ERR_CANNOT_OPEN);
+    SetLastError(ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Wide().create(L"mem:new", 0, 0, 0, 0), ERR_ACCESS_DENIED)
+        << "the system's last error, mapped";
     SetLastError(NO_ERROR);
-    const int32_t created = Wide().create(L"mem:new", 0, 0, 0, 0);
-    EXPECT_TRUE(created == ERR_CREATE_FAILED || IsMappedSystemError(created)) << created;
+    EXPECT_EQ(Wide().create(L"mem:new", 0, 0, 0, 0), ERR_CREATE_FAILED) << "no error: the default";
+    EXPECT_FALSE(BlockExists(L"mem:new"));
     EXPECT_TRUE(watch.files.empty()) << "never taken for a file";
 }
 

@@ -54,9 +54,10 @@ TEST(NameConversion, AnsiTextSurvivesTheRoundTrip) {
 }
 
 TEST(NameConversion, CharactersOutsideTheCodePageAreReplaced) {
-    // The system's best fit stands in where it has one (Omega becomes "O");
-    // a character without one becomes the default character.
-    EXPECT_EQ(ToNarrowString(L"a\u4e2db\u3042.bmp"), "a?b?.bmp");
+    // Every one becomes the default character, also where the system has a
+    // look-alike that would name another file: best fit would make "a" of
+    // a-macron, "O" of Omega and "8" of infinity.
+    EXPECT_EQ(ToNarrowString(L"a\u0101b\u03a9\u221e\u4e2d.bmp"), "a?b???.bmp");
     EXPECT_EQ(ToWideString("\x80"), std::wstring(L"\u20ac"));
 }
 

@@ -65,7 +65,17 @@ struct InternetWorld {
     // Serves bytes as scheme://host/path ('/' between the parts).
     void Serve(const std::wstring& scheme, const std::wstring& host, const std::wstring& path,
                const std::string& bytes) {
-        std::wstring file = root + L"\\" + scheme;
+        Place(root, scheme, host, path, bytes);
+    }
+    // Puts bytes in the cache as scheme://host/path, as a finished download leaves them.
+    void Cache(const std::wstring& scheme, const std::wstring& host, const std::wstring& path,
+               const std::string& bytes) {
+        CreateDirectoryW(cache.c_str(), nullptr);
+        Place(cache, scheme, host, path, bytes);
+    }
+    void Place(const std::wstring& folder, const std::wstring& scheme, const std::wstring& host,
+               const std::wstring& path, const std::string& bytes) {
+        std::wstring file = folder + L"\\" + scheme;
         CreateDirectoryW(file.c_str(), nullptr);
         file += L"\\" + host;
         CreateDirectoryW(file.c_str(), nullptr);
@@ -456,6 +466,31 @@ TEST_P(UrlKnobs, AFailedStepEndsTheOpenCleanly) {
 INSTANTIATE_TEST_SUITE_P(Open, UrlKnobs, testing::ValuesIn(kKnobs),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A resource already in the cache opens without a download, so reads that
+// fail (the read knob, or a library without InternetReadFile) do not stop
+// the open: the stream opens, positions, and every read gives -1; as a
+// document it is a short read.
+TEST(UrlKnobs, ACachedResourceOpensWhenReadsFail) {
+    if (UrlCase() != "full" && UrlCase() != "no_read") GTEST_SKIP();
+    World().Cache(L"http", L"cached", L"reads-fail.bmp", BmpImage{}.Bytes());
+    const bool knob = UrlCase() == "full";
+    if (knob) SetEnvironmentVariableW(L"KELBMP_INET_FAIL_READ_AFTER", L"0");
+    const int32_t stream = OpenUrl(L"http://cached/reads-fail.bmp");
+    ASSERT_GT(stream, 0) << "taken from the cache";
+    char buffer[16];
+    EXPECT_EQ(Io().read(stream, buffer, sizeof buffer), -1);
+    EXPECT_EQ(Io().seek(stream, 0, 2), static_cast<int32_t>(BmpImage{}.Bytes().size()));
+    EXPECT_EQ(Io().read(stream, buffer, sizeof buffer), -1);
+    EXPECT_EQ(Io().close(stream), 0);
+    {
+        DocumentFixture document(Driver().driver, L"http://cached/reads-fail.bmp");
+        EXPECT_EQ(document.Open(), ERR_SHORT_READ);
+    }
+    if (knob) SetEnvironmentVariableW(L"KELBMP_INET_FAIL_READ_AFTER", nullptr);
+    EXPECT_EQ(InternetHandlesOpen(), 0u);
+    EXPECT_TRUE(DriverHoldsNoInternetLibrary()) << "the stream's library reference is gone";
+}
+
 // ---------------------------------------------------------------------------
 // ftp: positions emulated by reading.
 
@@ -536,6 +571,30 @@ TEST(FtpPositions, BeyondTheEndStopsThereAndBeforeTheStartIsRefused) {
     EXPECT_EQ(ftp.Seek(0, 1), kFtpLength);
     EXPECT_EQ(ftp.Seek(7, 0), 7);
     EXPECT_EQ(ftp.Read(3), ftp.bytes.substr(7, 3));
+}
+
+// An origin above 2 moves from the start, for positions the library keeps
+// (http) and for emulated ones (ftp) alike.
+TEST(UrlPositions, AnOriginAbove2CountsFromTheStart) {
+    ONLY_WITH("full");
+    const std::string bytes = Bytes(3000, 9);
+    World().Serve(L"http", L"origins", L"a.bin", bytes);
+    const int32_t http = OpenUrl(L"http://origins/a.bin");
+    ASSERT_GT(http, 0);
+    FtpStream ftp;
+    for (const uint32_t origin : {3u, 7u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(Io().seek(http, 100, 1), 100) << origin;
+        EXPECT_EQ(Io().seek(http, 20, origin), 20) << origin;
+        char byte = 0;
+        EXPECT_EQ(Io().read(http, &byte, 1), 1);
+        EXPECT_EQ(byte, bytes[20]) << origin;
+        EXPECT_EQ(Io().seek(http, 0, 0), 0);
+
+        EXPECT_EQ(ftp.Seek(100, 0), 100) << origin;
+        EXPECT_EQ(ftp.Seek(20, origin), 20) << origin;
+        EXPECT_EQ(ftp.Read(1), ftp.bytes.substr(20, 1)) << origin;
+    }
+    EXPECT_EQ(Io().close(http), 0);
 }
 
 // A reopen that finds the resource gone from the cache loses the stream's

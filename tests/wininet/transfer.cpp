@@ -98,18 +98,21 @@ uint32_t TEST_INET_CALL InternetSetFilePointer(HINTERNET handle, int32_t distanc
     uint32_t error = CheckUrlHandle(record);
     if (error == 0 && (record->scheme == UrlScheme::Ftp || injected))
         error = testinet::kErrorInvalidOperation;
-    if (error == 0 && (high || moveMethod > FILE_END)) error = ERROR_INVALID_PARAMETER;
+    if (error == 0 && moveMethod > FILE_END) error = ERROR_INVALID_PARAMETER;
     uint32_t result = testinet::kInvalidSetFilePointer;
     if (error == 0) {
         const int64_t size = static_cast<int64_t>(record->bytes.size());
         const int64_t origin[] = {0, record->position, size};  // FILE_BEGIN, FILE_CURRENT, FILE_END
-        const int64_t target = origin[moveMethod] + distance;
+        const int64_t move = high ? (int64_t{*high} << 32) | static_cast<uint32_t>(distance)
+                                  : int64_t{distance};
+        const int64_t target = origin[moveMethod] + move;
         if (target < 0)
             error = ERROR_NEGATIVE_SEEK;
         else if (target > size)
             error = ERROR_HANDLE_EOF;
         else
             result = record->position = static_cast<uint32_t>(target);
+        if (error == 0 && high) *high = 0;  // resources stay below 2 GiB
     }
     AddNumber(line, "result", result);
     FinishCall(line, error);

@@ -233,12 +233,15 @@ int32_t TEST_INET_CALL InternetReadFile(HINTERNET handle, void* buffer, uint32_t
 // InternetSetFilePointer(handle, distance, high, moveMethod, context): moves
 // the position of an http: or https: URL handle to distance from the start
 // (method 0), the position (1) or the end (2) and returns the new position;
-// the target may be the end itself. context is ignored. Returns
+// the target may be the end itself. A non-null high holds the high 32 bits
+// of a signed 64-bit distance (distance is then its low 32 bits) and
+// receives the high 32 bits of the new position, 0, on success; it is left
+// as it was on failure. context is ignored. Returns
 // INVALID_SET_FILE_POINTER with the position unchanged on failure:
 // ERROR_INVALID_HANDLE, 12018 for a session, 12016 for every ftp: handle (as
 // the system library does when it cannot position), ERROR_INVALID_PARAMETER
-// for a non-null high or a method above 2, ERROR_NEGATIVE_SEEK (131) for a
-// target before 0, ERROR_HANDLE_EOF (38) for a target beyond the end.
+// for a method above 2, ERROR_NEGATIVE_SEEK (131) for a target before 0,
+// ERROR_HANDLE_EOF (38) for a target beyond the end.
 uint32_t TEST_INET_CALL InternetSetFilePointer(HINTERNET handle, int32_t distance,
                                                int32_t* high, uint32_t moveMethod,
                                                uintptr_t context);

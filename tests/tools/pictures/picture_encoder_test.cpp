@@ -14,8 +14,8 @@
 #include "kelbmp_tags.h"
 #include "tools/bmptool/pictures/colour_table.h"
 #include "tools/bmptool/pictures/page_copy.h"
-#include "tools/bmptool/pictures/pnm_reader.h"
 #include "tools/bmptool/pictures/pixel_decoder.h"
+#include "tools/bmptool/pictures/pnm_reader.h"
 #include "tools/bmptool/pictures/run_length.h"
 
 namespace {

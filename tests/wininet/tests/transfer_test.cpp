@@ -94,7 +94,8 @@ struct SeekRow {
     uint32_t from;
     int32_t distance;
     uint32_t method;
-    bool high;          // pass a high part
+    bool high;          // pass a high part: the sign of distance, or highValue
+    int32_t highValue;  // when not 0, the high part passed in its place
     uint32_t expected;  // new position, or INVALID_SET_FILE_POINTER
     uint32_t error;
 };
@@ -103,27 +104,31 @@ constexpr uint32_t kFailed = testinet::kInvalidSetFilePointer;
 constexpr uint32_t kSize = 100;
 
 const SeekRow kSeeks[] = {
-    {"begin_zero", 40, 0, FILE_BEGIN, false, 0, 0},
-    {"begin_middle", 0, 57, FILE_BEGIN, false, 57, 0},
-    {"begin_end", 0, kSize, FILE_BEGIN, false, kSize, 0},
-    {"begin_past_end", 10, kSize + 1, FILE_BEGIN, false, kFailed, ERROR_HANDLE_EOF},
-    {"begin_negative", 10, -1, FILE_BEGIN, false, kFailed, ERROR_NEGATIVE_SEEK},
-    {"begin_most_negative", 10, INT32_MIN, FILE_BEGIN, false, kFailed, ERROR_NEGATIVE_SEEK},
-    {"begin_largest", 10, INT32_MAX, FILE_BEGIN, false, kFailed, ERROR_HANDLE_EOF},
-    {"current_zero", 33, 0, FILE_CURRENT, false, 33, 0},
-    {"current_forward", 30, 5, FILE_CURRENT, false, 35, 0},
-    {"current_back_to_start", 30, -30, FILE_CURRENT, false, 0, 0},
-    {"current_before_start", 30, -31, FILE_CURRENT, false, kFailed, ERROR_NEGATIVE_SEEK},
-    {"current_to_end", 30, 70, FILE_CURRENT, false, kSize, 0},
-    {"current_past_end", 30, 71, FILE_CURRENT, false, kFailed, ERROR_HANDLE_EOF},
-    {"end_zero_is_length", 0, 0, FILE_END, false, kSize, 0},
-    {"end_back", 0, -10, FILE_END, false, kSize - 10, 0},
-    {"end_back_to_start", 50, -100, FILE_END, false, 0, 0},
-    {"end_before_start", 50, -101, FILE_END, false, kFailed, ERROR_NEGATIVE_SEEK},
-    {"end_forward", 50, 1, FILE_END, false, kFailed, ERROR_HANDLE_EOF},
-    {"method_three", 20, 0, 3, false, kFailed, ERROR_INVALID_PARAMETER},
-    {"method_huge", 20, 0, 0xFFFFFFFF, false, kFailed, ERROR_INVALID_PARAMETER},
-    {"high_part_given", 20, 0, FILE_BEGIN, true, kFailed, ERROR_INVALID_PARAMETER},
+    {"begin_zero", 40, 0, FILE_BEGIN, false, 0, 0, 0},
+    {"begin_middle", 0, 57, FILE_BEGIN, false, 0, 57, 0},
+    {"begin_end", 0, kSize, FILE_BEGIN, false, 0, kSize, 0},
+    {"begin_past_end", 10, kSize + 1, FILE_BEGIN, false, 0, kFailed, ERROR_HANDLE_EOF},
+    {"begin_negative", 10, -1, FILE_BEGIN, false, 0, kFailed, ERROR_NEGATIVE_SEEK},
+    {"begin_most_negative", 10, INT32_MIN, FILE_BEGIN, false, 0, kFailed, ERROR_NEGATIVE_SEEK},
+    {"begin_largest", 10, INT32_MAX, FILE_BEGIN, false, 0, kFailed, ERROR_HANDLE_EOF},
+    {"current_zero", 33, 0, FILE_CURRENT, false, 0, 33, 0},
+    {"current_forward", 30, 5, FILE_CURRENT, false, 0, 35, 0},
+    {"current_back_to_start", 30, -30, FILE_CURRENT, false, 0, 0, 0},
+    {"current_before_start", 30, -31, FILE_CURRENT, false, 0, kFailed, ERROR_NEGATIVE_SEEK},
+    {"current_to_end", 30, 70, FILE_CURRENT, false, 0, kSize, 0},
+    {"current_past_end", 30, 71, FILE_CURRENT, false, 0, kFailed, ERROR_HANDLE_EOF},
+    {"end_zero_is_length", 0, 0, FILE_END, false, 0, kSize, 0},
+    {"end_back", 0, -10, FILE_END, false, 0, kSize - 10, 0},
+    {"end_back_to_start", 50, -100, FILE_END, false, 0, 0, 0},
+    {"end_before_start", 50, -101, FILE_END, false, 0, kFailed, ERROR_NEGATIVE_SEEK},
+    {"end_forward", 50, 1, FILE_END, false, 0, kFailed, ERROR_HANDLE_EOF},
+    {"method_three", 20, 0, 3, false, 0, kFailed, ERROR_INVALID_PARAMETER},
+    {"method_huge", 20, 0, 0xFFFFFFFF, false, 0, kFailed, ERROR_INVALID_PARAMETER},
+    {"high_part_forward", 20, 5, FILE_CURRENT, true, 0, 25, 0},
+    {"high_part_backward", 20, -5, FILE_CURRENT, true, 0, 15, 0},
+    {"high_part_from_the_end", 0, -10, FILE_END, true, 0, kSize - 10, 0},
+    {"high_part_past_4GiB", 20, 0, FILE_BEGIN, true, 1, kFailed, ERROR_HANDLE_EOF},
+    {"high_part_before_start", 20, 0, FILE_CURRENT, true, -1, kFailed, ERROR_NEGATIVE_SEEK},
 };
 
 struct SchemeRow {
@@ -152,11 +157,13 @@ TEST_P(Positioning, MovesToTheTargetOrFailsWithThePositionUnchanged) {
     HINTERNET session = Session(false);
     HINTERNET url = OpenUrl(session, scheme.url);
     ASSERT_EQ(inet.seek(url, static_cast<int32_t>(row.from), nullptr, FILE_BEGIN, 0), row.from);
-    int32_t high = 0;
+    const int32_t highIn = row.highValue ? row.highValue : (row.distance < 0 ? -1 : 0);
+    int32_t high = highIn;
     SetLastError(1234);
     EXPECT_EQ(inet.seek(url, row.distance, row.high ? &high : nullptr, row.method, 0),
               row.expected);
     EXPECT_EQ(GetLastError(), row.error);
+    if (row.high) EXPECT_EQ(high, row.expected == kFailed ? highIn : 0) << "the new position's";
     const uint32_t position = row.expected == kFailed ? row.from : row.expected;
     unsigned char next = 0;
     uint32_t read = 0;

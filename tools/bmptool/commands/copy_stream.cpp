@@ -7,18 +7,18 @@
 #include <algorithm>
 #include <vector>
 
-#include "tools/bmptool/documents/document_io_table.h"
 #include "tools/bmptool/batch.h"
+#include "tools/bmptool/documents/document_io_table.h"
 #include "tools/bmptool/documents/failure_cause.h"
-#include "tools/bmptool/pictures/page_copy.h"
 #include "tools/bmptool/documents/page_reader.h"
 #include "tools/bmptool/documents/page_writer.h"
-#include "tools/bmptool/refusal.h"
-#include "tools/bmptool/pictures/pixel_limit.h"
-#include "tools/bmptool/pictures/run_length.h"
 #include "tools/bmptool/outputs/free_space.h"
 #include "tools/bmptool/outputs/spool_file.h"
 #include "tools/bmptool/outputs/standard_input.h"
+#include "tools/bmptool/pictures/page_copy.h"
+#include "tools/bmptool/pictures/pixel_limit.h"
+#include "tools/bmptool/pictures/run_length.h"
+#include "tools/bmptool/refusal.h"
 #include "tools/hostkit/row_stride.h"
 #include "tools/hostkit/status_text.h"
 

@@ -12,19 +12,19 @@
 #include <cstdio>
 
 #include "tools/bmptool/batch.h"
+#include "tools/bmptool/commands/output_job.h"
+#include "tools/bmptool/commands/page_report.h"
 #include "tools/bmptool/documents/failure_cause.h"
 #include "tools/bmptool/outputs/free_space.h"
 #include "tools/bmptool/outputs/output_file.h"
-#include "tools/bmptool/commands/output_job.h"
+#include "tools/bmptool/outputs/standard_input.h"
 #include "tools/bmptool/pictures/page_layout.h"
-#include "tools/bmptool/commands/page_report.h"
 #include "tools/bmptool/pictures/pixel_decoder.h"
 #include "tools/bmptool/pictures/pixel_limit.h"
-#include "tools/bmptool/pictures/run_length.h"
 #include "tools/bmptool/pictures/pnm_stream.h"
+#include "tools/bmptool/pictures/run_length.h"
 #include "tools/bmptool/progress.h"
 #include "tools/bmptool/refusal.h"
-#include "tools/bmptool/outputs/standard_input.h"
 #include "tools/hostkit/status_text.h"
 
 namespace {

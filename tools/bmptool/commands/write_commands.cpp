@@ -7,9 +7,11 @@
 
 #include "tools/bmptool/batch.h"
 #include "tools/bmptool/commands/copy_stream.h"
-#include "tools/bmptool/documents/failure_cause.h"
-#include "tools/bmptool/documents/catalogue_entries.h"
 #include "tools/bmptool/commands/output_job.h"
+#include "tools/bmptool/documents/catalogue_entries.h"
+#include "tools/bmptool/documents/document_io_table.h"
+#include "tools/bmptool/documents/failure_cause.h"
+#include "tools/bmptool/documents/page_writer.h"
 #include "tools/bmptool/outputs/free_space.h"
 #include "tools/bmptool/pictures/page_copy.h"
 #include "tools/bmptool/pictures/page_layout.h"
@@ -18,9 +20,6 @@
 #include "tools/bmptool/pictures/pnm_reader.h"
 #include "tools/bmptool/progress.h"
 #include "tools/bmptool/refusal.h"
-#include "tools/bmptool/documents/document_io_table.h"
-#include "tools/bmptool/documents/page_writer.h"
-#include "tools/bmptool/outputs/standard_input.h"
 #include "tools/hostkit/row_stride.h"
 #include "tools/hostkit/status_text.h"
 

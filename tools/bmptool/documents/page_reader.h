@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/hostkit/tag_dump.h"
 #include "tools/hostkit/loaded_driver.h"
+#include "tools/hostkit/tag_dump.h"
 
 struct PageReading {
     int32_t status = 0;  // 0, or the status of the operation that failed

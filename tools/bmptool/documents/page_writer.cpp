@@ -7,8 +7,8 @@
 #include "host/keltiffn/keltiffn.h"
 #include "tools/bmptool/documents/document_io_table.h"
 #include "tools/bmptool/interruption.h"
-#include "tools/hostkit/page_tags.h"
 #include "tools/hostkit/option_list.h"
+#include "tools/hostkit/page_tags.h"
 
 namespace {
 

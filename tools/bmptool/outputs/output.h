@@ -6,8 +6,10 @@
 // Standard output takes appended bytes as they come; bytes written at
 // offsets, and every document the driver writes, go to the one spool of the
 // output in the temporary folder and are copied out when committed, so
-// nothing reaches standard output unless it is complete. A "mem:" block is
-// written in place: the driver resolves its name.
+// nothing reaches standard output unless it is complete. A "mem:" block (as
+// the driver spells it: MEM:x is a local file) and a device are written in
+// place: the driver or the system resolves the name, and no rename could
+// replace it. What a name is, tools/hostkit/document_names.h decides.
 #pragma once
 
 #include <string>
@@ -17,7 +19,7 @@
 enum class OutputPlace {
     Temporary,       // a local file, through a temporary beside it
     StandardOutput,  // standard output, straight or through the spool
-    InPlace,         // a name the driver resolves itself
+    InPlace,         // a "mem:" block or a device, written as named
 };
 
 struct Output {

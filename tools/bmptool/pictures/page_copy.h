@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "tools/bmptool/pictures/page_layout.h"
 #include "tools/bmptool/documents/page_to_write.h"
+#include "tools/bmptool/pictures/page_layout.h"
 
 struct PageCopy {
     std::string refusal;  // empty when page holds the copy

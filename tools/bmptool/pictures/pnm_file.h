@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "tools/bmptool/pictures/pnm_reader.h"
 #include "tools/bmptool/outputs/spool_file.h"
+#include "tools/bmptool/pictures/pnm_reader.h"
 
 struct PnmFile {
     HANDLE handle = INVALID_HANDLE_VALUE;  // the file read

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "bmp/instance.h"
+#include "bmp/driver_instance.h"
 #include "driver/exports.h"
 #include "hostlib/kelt.h"
 #include "io/builtin_tables.h"
