@@ -85,11 +85,7 @@ def main():
     shutil.rmtree(os.path.join(folder, "cache"), ignore_errors=True)
     status, _, errors = bmptool_run.run(exe, ["info", url], folder)
     del os.environ["KELBMP_INET_FAIL_CALL"]
-    if status == 0 or "truncated: 0 of" in errors:
-        # A driver that measures no length there reports no failure of its
-        # own; bmptool then cannot tell the resource from a short one.
-        print(f"{url} unpositioned: the driver reports no positioning failure ({errors.strip()})")
-    elif status != 1 or "the internet library could not position the resource" not in errors \
+    if status != 1 or "the internet library could not position the resource" not in errors \
             or "ERR_SEEK_FAILED" not in errors:
         failures.append(f"an unpositioned resource: exit {status}, {errors.strip()!r}")
     for failure in failures:
