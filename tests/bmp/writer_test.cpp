@@ -43,7 +43,9 @@ struct WrittenDocument {
     WrittenDocument(const LoadedDriver& driver, const std::wstring& path,
                     const KelIOFns* table = nullptr)
         : document(driver, path, KEL_OPEN_ALLOW_CREATE | KEL_OPEN_NO_OPEN) {
-        if (table) EXPECT_EQ(driver.SetIOFns()(document.instance, table), 0);
+        if (table) {
+            EXPECT_EQ(driver.SetIOFns()(document.instance, table), 0);
+        }
         KeltTagSetValue(KeltListFindTag(document.options, TAG_FILE_FORMAT), KEL_FORMAT_BMP);
         EXPECT_EQ(document.Open(), 0);
         EXPECT_EQ(driver.DocPageCount()(document.instance), 0);

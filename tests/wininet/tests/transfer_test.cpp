@@ -163,7 +163,9 @@ TEST_P(Positioning, MovesToTheTargetOrFailsWithThePositionUnchanged) {
     EXPECT_EQ(inet.seek(url, row.distance, row.high ? &high : nullptr, row.method, 0),
               row.expected);
     EXPECT_EQ(GetLastError(), row.error);
-    if (row.high) EXPECT_EQ(high, row.expected == kFailed ? highIn : 0) << "the new position's";
+    if (row.high) {
+        EXPECT_EQ(high, row.expected == kFailed ? highIn : 0) << "the new position's";
+    }
     const uint32_t position = row.expected == kFailed ? row.from : row.expected;
     unsigned char next = 0;
     uint32_t read = 0;
