@@ -5,7 +5,7 @@
 
 namespace {
 
-thread_local std::string* held = nullptr;
+thread_local std::string* heldLines = nullptr;
 
 }  // namespace
 
@@ -13,10 +13,10 @@ void Refuse(const std::string& name, const std::string& why) { Complain(name + "
 
 void Complain(const std::string& text) {
     const std::string line = "bmptool: " + text + "\n";
-    if (held)
-        *held += line;
+    if (heldLines)
+        *heldLines += line;
     else
         WriteMessage(stderr, line);
 }
 
-void HoldRefusals(std::string* into) { held = into; }
+void HoldRefusals(std::string* into) { heldLines = into; }
