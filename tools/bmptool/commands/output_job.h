@@ -1,12 +1,19 @@
 // One output of a command as a job: begun, written, then committed when
-// complete or abandoned (outputs/output.h), and refused in the user's words.
+// complete or abandoned (outputs/output.h), and refused in the user's words;
+// and a command's jobs run as one batch.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "tools/bmptool/batch.h"
 #include "tools/bmptool/interruption.h"
 #include "tools/bmptool/outputs/output.h"
 #include "tools/bmptool/refusal.h"
+
+// A document name and the file its output goes to.
+typedef std::vector<std::pair<std::string, std::string>> OutputJobs;
 
 // Writes the output of document name to target through write(output),
 // which writes the output begun and returns "" or the reason it failed. A
@@ -35,4 +42,25 @@ bool WriteOutput(const std::string& name, const std::string& target, Write&& wri
     }
     Refuse(name, Interrupted() ? "interrupted; " + target + " is left as it was" : reason);
     return false;
+}
+
+// Runs job(name, target) for each of jobs on the batch's threads (batch.h).
+// Returns the command's exit status: kInterruptedExit after an
+// interruption, else 0 when every job succeeded and 1 when any was refused.
+template <typename Job>
+int RunJobs(const OutputJobs& jobs, Job&& job) {
+    std::vector<std::string> names;
+    for (const auto& entry : jobs) names.push_back(entry.first);
+    const bool ok =
+        RunBatch(names, [&](size_t i) { return job(jobs[i].first, jobs[i].second); });
+    return Interrupted() ? kInterruptedExit : ok ? 0 : 1;
+}
+
+// RunJobs with each job's output written through WriteOutput by
+// write(name, output).
+template <typename Write>
+int RunOutputJobs(const OutputJobs& jobs, Write&& write) {
+    return RunJobs(jobs, [&](const std::string& name, const std::string& target) {
+        return WriteOutput(name, target, [&](Output& output) { return write(name, output); });
+    });
 }

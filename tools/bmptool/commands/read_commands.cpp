@@ -179,27 +179,14 @@ int RunInfo(const LoadedDriver& driver, const std::vector<std::string>& names, b
     return Interrupted() ? kInterruptedExit : exitStatus;
 }
 
-std::vector<std::string> JobNames(const OutputJobs& jobs) {
-    std::vector<std::string> names;
-    for (const auto& job : jobs) names.push_back(job.first);
-    return names;
-}
-
 int RunRaw(const LoadedDriver& driver, const OutputJobs& jobs) {
-    const bool ok = RunBatch(JobNames(jobs), [&](size_t i) {
-        const auto& [name, path] = jobs[i];
-        return WriteOutput(name, path,
-                           [&](Output& output) { return RawTo(driver, name, output); });
+    return RunOutputJobs(jobs, [&](const std::string& name, Output& output) {
+        return RawTo(driver, name, output);
     });
-    return Interrupted() ? kInterruptedExit : ok ? 0 : 1;
 }
 
 int RunToPnm(const LoadedDriver& driver, const OutputJobs& jobs, bool colourOnly) {
-    const bool ok = RunBatch(JobNames(jobs), [&](size_t i) {
-        const auto& [name, path] = jobs[i];
-        return WriteOutput(name, path, [&](Output& output) {
-            return PnmTo(driver, name, output, !colourOnly);
-        });
+    return RunOutputJobs(jobs, [&](const std::string& name, Output& output) {
+        return PnmTo(driver, name, output, !colourOnly);
     });
-    return Interrupted() ? kInterruptedExit : ok ? 0 : 1;
 }

@@ -5,16 +5,10 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "tools/bmptool/commands/output_job.h"
 #include "tools/hostkit/loaded_driver.h"
-
-// A document name and the file its output goes to.
-typedef std::vector<std::pair<std::string, std::string>> OutputJobs;
-
-// The document names of jobs, in order.
-std::vector<std::string> JobNames(const OutputJobs& jobs);
 
 // Prints each page's description, or with json one JSON line per name (a
 // refused one's too). A refusal, and a page whose uncompressed pixel data

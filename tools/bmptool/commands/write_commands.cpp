@@ -320,17 +320,13 @@ int RunFromPnm(const LoadedDriver& driver, const OutputJobs& jobs, const FromPnm
             return 2;
         }
     }
-    const bool ok = RunBatch(JobNames(jobs), [&](size_t i) {
-        return ConvertOrRefuse(driver, jobs[i].first, jobs[i].second, candidates, given, options);
+    return RunJobs(jobs, [&](const std::string& name, const std::string& path) {
+        return ConvertOrRefuse(driver, name, path, candidates, given, options);
     });
-    return Interrupted() ? kInterruptedExit : ok ? 0 : 1;
 }
 
 int RunCopy(const LoadedDriver& driver, const OutputJobs& jobs) {
-    const bool ok = RunBatch(JobNames(jobs), [&](size_t i) {
-        const auto& [name, path] = jobs[i];
-        return WriteOutput(name, path,
-                           [&](Output& output) { return CopyDocument(driver, name, output); });
+    return RunOutputJobs(jobs, [&](const std::string& name, Output& output) {
+        return CopyDocument(driver, name, output);
     });
-    return Interrupted() ? kInterruptedExit : ok ? 0 : 1;
 }

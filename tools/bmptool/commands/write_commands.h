@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/bmptool/commands/read_commands.h"
+#include "tools/bmptool/commands/output_job.h"
 #include "tools/hostkit/loaded_driver.h"
 
 // Prints the catalogue: each format's name, then one line per sub-format with

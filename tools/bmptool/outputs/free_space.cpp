@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "tools/bmptool/outputs/output.h"
+#include "tools/bmptool/outputs/spool_file.h"
 #include "tools/hostkit/text_conversion.h"
 
 namespace {
@@ -35,14 +36,6 @@ std::string CheckFolder(const std::wstring& folder, const std::string& shown, ui
            " has " + SizeText(available.QuadPart) + " free";
 }
 
-std::string TemporaryFolder(std::wstring& folder) {
-    wchar_t name[MAX_PATH + 1];
-    const DWORD length = GetTempPathW(MAX_PATH + 1, name);
-    if (length == 0 || length > MAX_PATH) return "";
-    folder.assign(name, length);
-    return ToUtf8(folder);
-}
-
 }  // namespace
 
 std::string CheckFreeSpace(const Output& output, bool spooled, uint64_t bytes) {
@@ -60,8 +53,7 @@ std::string CheckFreeSpace(const Output& output, bool spooled, uint64_t bytes) {
 }
 
 std::string CheckTemporarySpace(uint64_t bytes, const char* what) {
-    std::wstring folder;
-    const std::string shown = TemporaryFolder(folder);
-    if (shown.empty()) return "";
-    return CheckFolder(folder, "the temporary folder " + shown, bytes, what);
+    const std::wstring folder = SpoolFolder();
+    if (folder.empty()) return "";
+    return CheckFolder(folder, "the temporary folder " + ToUtf8(folder), bytes, what);
 }

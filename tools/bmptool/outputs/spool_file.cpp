@@ -55,10 +55,17 @@ bool CopyStandardInputTo(HANDLE file) {
     return !std::ferror(stdin);
 }
 
+std::wstring SpoolFolder() {
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH) return {};
+    return std::wstring(folder, length);
+}
+
 std::wstring NewSpoolName() {
-    wchar_t folder[MAX_PATH + 1], name[MAX_PATH + 1];
-    if (!GetTempPathW(MAX_PATH + 1, folder) || !GetTempFileNameW(folder, L"bmt", 0, name))
-        return {};
+    const std::wstring folder = SpoolFolder();
+    wchar_t name[MAX_PATH + 1];
+    if (folder.empty() || !GetTempFileNameW(folder.c_str(), L"bmt", 0, name)) return {};
     return name;
 }
 

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+// The temporary folder, ending in a separator, where every spool goes; ""
+// when the system names none.
+std::wstring SpoolFolder();
+
 // A new name in the temporary folder (the file exists, empty), or "" when
 // none could be had: for a file that bmptool or the driver then opens by
 // name, and removes itself.
