@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "kelbmp_tags.h"
+#include "tools/hostkit/decimal_number.h"
 
 namespace {
 
@@ -16,16 +17,7 @@ void SetMaxPixels(uint64_t pixels) {
 }
 
 bool ParseMaxPixels(const std::string& text, uint64_t& pixels) {
-    if (text.empty() || text.size() > 20) return false;
-    uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-        const uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10) return false;
-        value = value * 10 + digit;
-    }
-    pixels = value;
-    return true;
+    return DecimalNumber(text, UINT64_MAX, pixels);
 }
 
 std::string PixelLimitRefusal(const PageTags& layout) {

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "tools/bmptool/pictures/pixel_decoder.h"
+#include "tools/hostkit/decimal_number.h"
 
 namespace {
 
@@ -147,14 +149,10 @@ constexpr TupleType kTupleTypes[] = {
 // A PAM number value: decimal digits (a "+" before them allowed) that fit 32
 // bits, nothing else.
 bool PamNumber(const std::string& value, uint32_t& number) {
-    size_t i = !value.empty() && value[0] == '+' ? 1 : 0;
-    if (i == value.size()) return false;
+    std::string_view digits = value;
+    if (digits.starts_with('+')) digits.remove_prefix(1);
     uint64_t n = 0;
-    for (; i < value.size(); ++i) {
-        if (value[i] < '0' || value[i] > '9') return false;
-        n = n * 10 + static_cast<uint32_t>(value[i] - '0');
-        if (n > 0xFFFFFFFFu) return false;
-    }
+    if (!DecimalNumber(digits, UINT32_MAX, n)) return false;
     number = static_cast<uint32_t>(n);
     return true;
 }
