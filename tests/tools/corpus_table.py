@@ -3,6 +3,7 @@ its header fields and what the driver and bmptool must make of it. The
 folder's README.md says what each column means; the driver's corpus test
 reads the same file.
 """
+import hashlib
 import os
 
 FIELD_TYPES = {"SHORT": 3, "LONG": 4, "RATIONAL": 5}
@@ -52,6 +53,30 @@ def expectations(rows, column, kinds):
     if problems:
         raise ValueError("files.tsv: " + "; ".join(problems))
     return table
+
+
+REFERENCES = ("imagemagick", "digest")  # the reference column's values, "-" aside
+
+
+def reference(rows, path):
+    """(reference, digest) of a row whose pictures are compared with
+    ImageMagick's: reference "imagemagick" when this machine's ImageMagick
+    still writes the pinned picture, "digest" where a later build no longer
+    does; digest the SHA-256 of the pinned picture (picture_sha256). Raises
+    ValueError when the row pins none."""
+    row = rows[path]
+    if row["reference"] not in REFERENCES or len(row["picture_sha256"]) != 64:
+        raise ValueError(f"files.tsv: {path}: reference {row['reference']!r}, picture_sha256 "
+                         f"{row['picture_sha256']!r}: a picture compared with ImageMagick's "
+                         f"needs both")
+    return row["reference"], row["picture_sha256"]
+
+
+def picture_sha256(picture):
+    """The SHA-256 of a (width, height, rgb) picture written as a binary PPM
+    of maxval 255, the form of the table's picture_sha256 column."""
+    width, height, rgb = picture
+    return hashlib.sha256(b"P6\n%d %d\n255\n" % (width, height) + rgb).hexdigest()
 
 
 def page_tags(row):

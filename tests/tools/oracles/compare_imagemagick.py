@@ -8,6 +8,11 @@ of every row is checked: compared files and files ImageMagick cannot be
 compared on must convert, refused ones must be refused at the stated place
 (the driver's open, or bmptool's decoder).
 
+ImageMagick's reading of a file can change with a package update, so every
+compared row pins the picture it wrote (the table's picture_sha256): bmptool's
+picture must be the pinned one, and an ImageMagick that now writes another
+picture or none is reported in a note naming its version, not failed.
+
 Usage: compare_imagemagick.py BMPTOOL_EXE CORPUS_DIR
 """
 import os
@@ -18,11 +23,12 @@ import tempfile
 sys.dont_write_bytecode = True  # keep the source folder free of __pycache__
 import bmptool_run  # noqa: E402
 import corpus_table  # noqa: E402
+import peers  # noqa: E402
 
 CONVERT = "/usr/bin/convert-im6.q16"  # Debian's ImageMagick 6
 
 SAME = "same"            # RGB equal to ImageMagick's
-SAME_CUT = "same-cut"    # ImageMagick reports the early end of the data but writes the same picture
+SAME_CUT = "same-cut"    # the data ends early; the rest stays index 0, as ImageMagick wrote it
 LIKE = "like"            # ImageMagick decodes it differently; equal to bmptool's picture of the reference
 DRIVER = corpus_table.DRIVER  # KELBMP refuses the document
 DECODER = "decoder"      # bmptool's decoder refuses the page
@@ -33,11 +39,49 @@ IM_REFUSES = "im-refuses"  # ImageMagick refuses the file
 KINDS = {SAME: 0, SAME_CUT: 0, LIKE: 1, DECODER: 0, IM_DIFFERS: 0, IM_REFUSES: 0}
 
 
-def imagemagick_ppm(corpus, name, out):
-    """ImageMagick's exit status; its RGB picture of name is in out when it wrote one."""
-    return subprocess.run([CONVERT, "-define", "bmp:ignore-filesize=true", name, "-alpha", "off",
-                           "-depth", "8", "ppm:" + out], cwd=corpus,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+def imagemagick_picture(corpus, name, out):
+    """(exit status, (width, height, rgb) or None) of ImageMagick's reading of
+    name, written to out on the way."""
+    if os.path.exists(out):
+        os.remove(out)
+    status = subprocess.run([CONVERT, "-define", "bmp:ignore-filesize=true", name, "-alpha", "off",
+                             "-depth", "8", "ppm:" + out], cwd=corpus,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+    return status, bmptool_run.read_ppm(out) if os.path.exists(out) else None
+
+
+def pinned(answer, digest):
+    """True when ImageMagick's answer is the picture whose digest is pinned."""
+    return answer[1] is not None and corpus_table.picture_sha256(answer[1]) == digest
+
+
+def described(answer, expected=None):
+    """What ImageMagick's answer that is not the pinned picture was, beside
+    the expected picture when there is one to compare with."""
+    status, picture = answer
+    if picture is None:
+        return f"writes no picture (status {status})"
+    problem = difference(picture, expected) if expected else None
+    return f"writes another picture than the pinned one{': ' + problem if problem else ''}"
+
+
+def against_pin(rows, name, ours, answer, notes):
+    """None when bmptool's picture ours is the row's pinned picture, else a
+    sentence. ImageMagick's answer (status, picture) that is not the pinned
+    picture goes to notes (an ImageMagick that writes it again where the row
+    says it no longer does too), never to the failures."""
+    reference, digest = corpus_table.reference(rows, name)
+    agrees = pinned(answer, digest)
+    if not agrees:
+        notes.append(peers.note("imagemagick", name, described(answer, ours)))
+    elif reference == "digest":
+        notes.append(peers.note("imagemagick", name, "writes the pinned picture again; the row's "
+                                "reference can be imagemagick"))
+    if corpus_table.picture_sha256(ours) == digest:
+        return None
+    if agrees:
+        return difference(ours, answer[1])
+    return "not the pinned picture (picture_sha256)"
 
 
 def difference(ours, theirs):
@@ -65,6 +109,7 @@ def main():
     failures = [f"{name}: no row in the corpus table" for name in files if name not in table]
     failures += [f"{name}: in the corpus table, not in the corpus" for name in table
                  if name not in files]
+    notes = []
 
     with tempfile.TemporaryDirectory() as out:
         _, _, err = bmptool_run.run(exe, ["topnm", "--ppm", "--outdir", bmptool_run.windows_path(out),
@@ -99,14 +144,8 @@ def main():
                 continue
             picture = bmptool_run.read_ppm(ours(name))
             if kind in (SAME, SAME_CUT):
-                theirs_path = os.path.join(out, "imagemagick.ppm")
-                if os.path.exists(theirs_path):
-                    os.remove(theirs_path)
-                status = imagemagick_ppm(corpus, name, theirs_path)
-                if not os.path.exists(theirs_path) or (kind == SAME and status != 0):
-                    failures.append(f"{name}: ImageMagick did not decode it (status {status})")
-                    continue
-                problem = difference(picture, bmptool_run.read_ppm(theirs_path))
+                answer = imagemagick_picture(corpus, name, os.path.join(out, "imagemagick.ppm"))
+                problem = against_pin(rows, name, picture, answer, notes)
             elif kind == LIKE:
                 problem = difference(picture, bmptool_run.read_ppm(ours(reference[0])))
             else:
@@ -114,9 +153,9 @@ def main():
             if problem:
                 failures.append(f"{name} ({why}): {problem}")
 
-    for failure in failures:
-        print(failure)
-    print(f"{len(files)} corpus files, {len(failures)} failures")
+    for line in notes + failures:
+        print(line)
+    print(f"{len(files)} corpus files, {len(notes)} notes, {len(failures)} failures")
     return 1 if failures else 0
 
 

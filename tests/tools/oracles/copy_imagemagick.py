@@ -10,6 +10,11 @@ open_status where the driver refuses the file. Every copy made is also read
 back with bmptool topnm and must equal bmptool's picture of the original,
 unless the copy_read_back column says the driver refuses the copy.
 
+ImageMagick's pictures are pinned in the table (picture_sha256): where this
+machine's ImageMagick no longer writes the pinned picture of an original,
+its reading of the copy proves nothing either, and a note naming its
+version says so; the copy is then held to the driver's reading alone.
+
 Usage: copy_imagemagick.py BMPTOOL_EXE CORPUS_DIR
 """
 import os
@@ -19,10 +24,11 @@ import tempfile
 sys.dont_write_bytecode = True  # keep the source folder free of __pycache__
 import bmptool_run  # noqa: E402
 import corpus_table  # noqa: E402
-from compare_imagemagick import difference, imagemagick_ppm  # noqa: E402
+import peers  # noqa: E402
+from compare_imagemagick import described, difference, imagemagick_picture, pinned  # noqa: E402
 
 SAME = "same"          # ImageMagick decodes original and copy to the same picture
-SAME_CUT = "same-cut"  # as SAME, ImageMagick reporting the early end of both data
+SAME_CUT = "same-cut"  # as SAME, for data that ends early, carried as it is
 OURS = "ours"          # ImageMagick refuses or misreads the original; its picture of
                        # the copy equals bmptool's picture of the original
 DRIVER = corpus_table.DRIVER  # KELBMP refuses to read the original
@@ -74,6 +80,7 @@ def main():
     failures = [f"{name}: no row in the corpus table" for name in files if name not in table]
     failures += [f"{name}: in the corpus table, not in the corpus" for name in table
                  if name not in files]
+    notes = []
 
     with tempfile.TemporaryDirectory() as out:
         copies, ours, back = (os.path.join(out, d) for d in ("copies", "ours", "back"))
@@ -108,26 +115,25 @@ def main():
                 failures.append(f"{name}: expected a copy ({why}); bmptool said {refusal!r}")
                 continue
 
-            theirs_copy = os.path.join(out, "copy.ppm")
-            for path in (theirs_copy, os.path.join(out, "original.ppm")):
-                if os.path.exists(path):
-                    os.remove(path)
-            status = imagemagick_ppm(corpus, copy, theirs_copy)
-            if not os.path.exists(theirs_copy) or (kind != SAME_CUT and status != 0):
-                failures.append(f"{name}: ImageMagick did not decode the copy (status {status})")
-                continue
+            _, digest = corpus_table.reference(rows, name)
+            of_copy = imagemagick_picture(corpus, copy, os.path.join(out, "copy.ppm"))
+            ours_picture = bmptool_run.read_ppm(os.path.join(ours, stem(name) + ".ppm"))
             if kind == OURS:
-                reference = bmptool_run.read_ppm(os.path.join(ours, stem(name) + ".ppm"))
+                # the pin is ImageMagick's picture of the copy: bmptool's of the original
+                if corpus_table.picture_sha256(ours_picture) != digest:
+                    failures.append(f"{name} ({why}): bmptool's picture of the original is not "
+                                    f"the pinned one (picture_sha256)")
+                elif not pinned(of_copy, digest):
+                    notes.append(peers.note("imagemagick", name, "on the copy: " +
+                                            described(of_copy, ours_picture)))
             else:
-                original = os.path.join(out, "original.ppm")
-                status = imagemagick_ppm(corpus, name, original)
-                if not os.path.exists(original) or (kind == SAME and status != 0):
-                    failures.append(f"{name}: ImageMagick did not decode the original ({status})")
-                    continue
-                reference = bmptool_run.read_ppm(original)
-            problem = difference(bmptool_run.read_ppm(theirs_copy), reference)
-            if problem:
-                failures.append(f"{name} ({why}): ImageMagick's picture of the copy: {problem}")
+                of_original = imagemagick_picture(corpus, name, os.path.join(out, "original.ppm"))
+                if not pinned(of_original, digest):
+                    notes.append(peers.note("imagemagick", name, "on the original: " +
+                                            described(of_original)))
+                elif not pinned(of_copy, digest):
+                    failures.append(f"{name} ({why}): ImageMagick's picture of the copy: " +
+                                    described(of_copy, of_original[1]))
 
             read_back = os.path.join(back, stem(name) + ".ppm")
             copy_name = stem(name) + ".bmp"
@@ -144,9 +150,9 @@ def main():
                 if problem:
                     failures.append(f"{name}: the copy reads back differently: {problem}")
 
-    for failure in failures:
-        print(failure)
-    print(f"{len(files)} corpus files, {len(failures)} failures")
+    for line in notes + failures:
+        print(line)
+    print(f"{len(files)} corpus files, {len(notes)} notes, {len(failures)} failures")
     return 1 if failures else 0
 
 
