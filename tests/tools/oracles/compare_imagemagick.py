@@ -77,11 +77,12 @@ def against_pin(rows, name, ours, answer, notes):
     elif reference == "digest":
         notes.append(peers.note("imagemagick", name, "writes the pinned picture again; the row's "
                                 "reference can be imagemagick"))
-    if corpus_table.picture_sha256(ours) == digest:
+    found = corpus_table.picture_sha256(ours)
+    if found == digest:
         return None
     if agrees:
         return difference(ours, answer[1])
-    return "not the pinned picture (picture_sha256)"
+    return f"not the pinned picture: SHA-256 {found[:16]}..., pinned {digest[:16]}..."
 
 
 def difference(ours, theirs):
