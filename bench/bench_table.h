@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "bench/sample_files.h"
+#include "bench/timing.h"
 #include "tools/hostkit/loaded_driver.h"
+#include "tools/hostkit/page_reading.h"
 
 // One printed line, "name value", with value shown to `decimals` places.
 struct Figure {
@@ -60,11 +62,12 @@ BenchOutcome MemReadRowBench(const BenchContext& context);
 BenchOutcome MemWrite64kBench(const BenchContext& context);
 
 // KelBmpPageRead of the document `name` (a file, or a "mem:" block) from its
-// first pixel byte to its end, in chunks of `chunk` bytes. Returns the
-// seconds of the reads, or -1 with *failure set when the page does not end
-// as a page ends or does not deliver pixelBytes bytes.
+// first pixel byte to its end, in chunks of `chunk` bytes, or of its first
+// `calls` chunks. Returns the seconds of the reads, or -1 with *failure set
+// when a whole page does not end as a page ends, or the reads do not
+// deliver all of pixelBytes or all of their chunks.
 double TimePageRead(const LoadedDriver& driver, const std::wstring& name, uint64_t pixelBytes,
-                    uint32_t chunk, std::string* failure);
+                    uint32_t chunk, std::string* failure, size_t calls = kNoCallLimit);
 
 // The large page the write comparisons write: 6000 × 6000 pixels at 24
 // bits, pixel data behind a 54-byte header.
@@ -79,18 +82,20 @@ inline constexpr uint32_t kLargePagePixelBytes = 18000 * kLargePageSide;
 double TimeLargePageWrite(const LoadedDriver& driver, const std::wstring& name, uint32_t chunk,
                           const std::vector<uint8_t>& bytes, std::string* failure);
 
-// The figures of one throughput comparison: both rates in MB/s, their ratio
-// (driver / raw) and the chunk size.
+// The figures of one throughput comparison: both rates in MB/s from each
+// side's best turn, their ratio (driver / raw) as the median of the turns'
+// ratios with the lowest and highest turn beside it, and the chunk size.
 inline std::vector<Figure> ThroughputFigures(const std::string& prefix, double bytes,
-                                             double driverSeconds, double rawSeconds,
-                                             uint32_t chunk) {
+                                             const PairTimes& times, uint32_t chunk) {
     const double megabytes = bytes / 1e6;
-    const double driverRate = megabytes / driverSeconds;
-    const double rawRate = megabytes / rawSeconds;
+    // a turn's rate ratio is its raw time over its driver time
     return {
-        {prefix + ".driver_mbps", driverRate, 1},
-        {prefix + ".raw_mbps", rawRate, 1},
-        {prefix + ".ratio", driverRate / rawRate, 3},
+        {prefix + ".driver_mbps", megabytes / times.driverSeconds, 1},
+        {prefix + ".raw_mbps", megabytes / times.rawSeconds, 1},
+        {prefix + ".ratio", 1 / times.MedianRatio(), 3},
+        {prefix + ".ratio_min", 1 / times.HighestRatio(), 3},
+        {prefix + ".ratio_max", 1 / times.LowestRatio(), 3},
         {prefix + ".chunk_bytes", static_cast<double>(chunk), 0},
     };
 }
+

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int32_t kRepetitions = 15;
+constexpr int32_t kTurns = 41;
 constexpr uint32_t kChunk64KiB = 65536;
 constexpr wchar_t kReadBlock[] = L"mem:bench/large.bmp";
 constexpr wchar_t kWrittenBlock[] = L"mem:bench/written.bmp";
@@ -65,16 +65,16 @@ BenchOutcome ReadComparison(const BenchContext& context, const std::string& pref
     }
     const uint64_t pixelBytes = sample.bytes.size() - sample.dataOffset;
     std::vector<uint8_t> buffer(chunk);
-    PairTimes best{};
+    PairTimes times;
     const bool ok = TimeInTurns(
-        kRepetitions,
+        kTurns,
         [&] {
             return TimePageRead(*context.driver, kReadBlock, pixelBytes, chunk, &outcome.failure);
         },
-        [&] { return CopyOutPass(sample, chunk, buffer); }, &best);
+        [&] { return CopyOutPass(sample, chunk, buffer); }, &times);
     if (!ok) return outcome;
     outcome.figures = ThroughputFigures(prefix, static_cast<double>(pixelBytes),
-                                        best.driverSeconds, best.rawSeconds, chunk);
+                                        times, chunk);
     return outcome;
 }
 
@@ -97,18 +97,17 @@ BenchOutcome WriteComparison(const BenchContext& context, const std::string& pre
     BenchOutcome outcome;
     std::vector<uint8_t> bytes(chunk);
     for (uint32_t i = 0; i < chunk; ++i) bytes[i] = static_cast<uint8_t>(i * 31 + 7);
-    PairTimes best{};
+    PairTimes times;
     const bool ok = TimeInTurns(
-        kRepetitions,
+        kTurns,
         [&] {
             return TimeLargePageWrite(*context.driver, kWrittenBlock, chunk, bytes,
                                       &outcome.failure);
         },
         [&] { return CopyInPass(kLargePageDataOffset, kLargePagePixelBytes, chunk, bytes); },
-        &best);
+        &times);
     if (!ok) return outcome;
-    outcome.figures = ThroughputFigures(prefix, kLargePagePixelBytes, best.driverSeconds,
-                                        best.rawSeconds, chunk);
+    outcome.figures = ThroughputFigures(prefix, kLargePagePixelBytes, times, chunk);
     return outcome;
 }
 

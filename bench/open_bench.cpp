@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int32_t kRepetitions = 15;
-constexpr int32_t kCyclesPerRepetition = 100;
+constexpr int32_t kTurns = 41;
+constexpr int32_t kCyclesPerTurn = 25;
 constexpr uint32_t kFileHeaderBytes = 14;
 constexpr uint32_t kV5HeaderBytes = 124;
 constexpr uint32_t kCoreFieldBytes = 40;  // the size field and the 36 bytes after it
@@ -48,11 +48,11 @@ bool RawOpenCycle(const std::wstring& path) {
     return CloseHandle(in) && ok;
 }
 
-// Seconds of kCyclesPerRepetition driver cycles on one instance, or -1 with
+// Seconds of kCyclesPerTurn driver cycles on one instance, or -1 with
 // *failure set.
 double DriverCycles(const LoadedDriver& driver, DriverDocument* document, std::string* failure) {
     const int64_t start = CounterTicks();
-    for (int32_t i = 0; i < kCyclesPerRepetition; ++i) {
+    for (int32_t i = 0; i < kCyclesPerTurn; ++i) {
         if (OpenDocumentAndPage(driver, document, failure) != 0) return -1;
         CloseDocumentAndPage(driver, document);
     }
@@ -61,7 +61,7 @@ double DriverCycles(const LoadedDriver& driver, DriverDocument* document, std::s
 
 double RawCycles(const std::wstring& path, std::string* failure) {
     const int64_t start = CounterTicks();
-    for (int32_t i = 0; i < kCyclesPerRepetition; ++i) {
+    for (int32_t i = 0; i < kCyclesPerTurn; ++i) {
         if (!RawOpenCycle(path)) {
             *failure = "the raw open cycle of the small file failed";
             return -1;
@@ -88,18 +88,20 @@ BenchOutcome OpenCycleBench(const BenchContext& context) {
         ok = RawOpenCycle(context.small.path);
         if (!ok) outcome.failure = "the raw open cycle of the small file failed";
     }
-    PairTimes best{};
+    PairTimes times;
     ok = ok && TimeInTurns(
-                   kRepetitions, [&] { return DriverCycles(driver, &document, &outcome.failure); },
-                   [&] { return RawCycles(context.small.path, &outcome.failure); }, &best);
+                   kTurns, [&] { return DriverCycles(driver, &document, &outcome.failure); },
+                   [&] { return RawCycles(context.small.path, &outcome.failure); }, &times);
     FreeDriverDocument(driver, &document);
     if (!ok) return outcome;
-    const double driverUs = best.driverSeconds * kMicrosecondsPerSecond / kCyclesPerRepetition;
-    const double rawUs = best.rawSeconds * kMicrosecondsPerSecond / kCyclesPerRepetition;
+    const double driverUs = times.driverSeconds * kMicrosecondsPerSecond / kCyclesPerTurn;
+    const double rawUs = times.rawSeconds * kMicrosecondsPerSecond / kCyclesPerTurn;
     outcome.figures = {
         {"open.driver_us", driverUs, 2},
         {"open.raw_us", rawUs, 2},
-        {"open.ratio", driverUs / rawUs, 3},
+        {"open.ratio", times.MedianRatio(), 3},
+        {"open.ratio_min", times.LowestRatio(), 3},
+        {"open.ratio_max", times.HighestRatio(), 3},
     };
     return outcome;
 }

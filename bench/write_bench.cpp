@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int32_t kRepetitions = 9;
+constexpr int32_t kTurns = 15;
 constexpr uint32_t kChunk64KiB = 65536;
 constexpr uint32_t kSide = kLargePageSide;
 constexpr uint32_t kStride = static_cast<uint32_t>(RowStride(24, kSide));
@@ -209,16 +209,15 @@ BenchOutcome WriteComparison(const BenchContext& context, const std::string& pre
     for (uint32_t i = 0; i < chunk; ++i) bytes[i] = static_cast<uint8_t>(i * 31 + 7);
     const std::wstring driverPath = context.folder + L"\\written_by_driver.bmp";
     const std::wstring rawPath = context.folder + L"\\written_raw.bmp";
-    PairTimes best{};
+    PairTimes times;
     const bool ok = TimeInTurns(
-        kRepetitions,
+        kTurns,
         [&] {
             return TimeLargePageWrite(*context.driver, driverPath, chunk, bytes, &outcome.failure);
         },
-        [&] { return RawPass(rawPath, chunk, bytes, &outcome.failure); }, &best);
+        [&] { return RawPass(rawPath, chunk, bytes, &outcome.failure); }, &times);
     if (!ok) return outcome;
-    outcome.figures = ThroughputFigures(prefix, kPixelBytes, best.driverSeconds,
-                                        best.rawSeconds, chunk);
+    outcome.figures = ThroughputFigures(prefix, kPixelBytes, times, chunk);
     return outcome;
 }
 
