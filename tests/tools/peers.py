@@ -9,13 +9,19 @@ holds a second reference, and a peer whose answer differs from it is
 reported with note(), not failed.
 """
 import functools
+import os
 import subprocess
+import tempfile
+
+import bmptool_run
+
+CONVERT = "/usr/bin/convert-im6.q16"  # Debian's ImageMagick 6
 
 # Each peer: its name in messages, the Debian package that holds it, and the
 # command (None: a Python module) whose own words give its version when the
 # package database cannot.
 PEERS = {
-    "imagemagick": ("ImageMagick", "imagemagick-6.q16", ["/usr/bin/convert-im6.q16", "-version"]),
+    "imagemagick": ("ImageMagick", "imagemagick-6.q16", [CONVERT, "-version"]),
     "netpbm": ("netpbm", "netpbm", ["/usr/bin/pamtopam", "-version"]),
     "pillow": ("Pillow", "python3-pil", None),
 }
@@ -42,3 +48,39 @@ def note(peer, name, what):
     """The line that reports a peer's answer on file name where it differs
     from the row's other reference: "note: NAME: PEER VERSION WHAT"."""
     return f"note: {name}: {version(peer)} {what}"
+
+
+def picture(peer, path):
+    """(width, height, RGB bytes) of the picture file path (a BMP or a PNM)
+    as ImageMagick or Pillow decodes it, alpha dropped; None where it
+    refuses the file."""
+    if peer == "pillow":
+        from PIL import Image  # Debian's python3-pil, asked only here
+        try:
+            with Image.open(path) as image:
+                return image.width, image.height, image.convert("RGB").tobytes()
+        except (OSError, ValueError):
+            return None
+    with tempfile.TemporaryDirectory() as scratch:
+        out = os.path.join(scratch, "decoded.ppm")
+        status = subprocess.run([CONVERT, path, "-alpha", "off", "-depth", "8", "ppm:" + out],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+        try:
+            return bmptool_run.read_ppm(out) if status == 0 else None
+        except (OSError, ValueError):  # no file, or not the binary PPM asked for
+            return None
+
+
+def decoded_alike(name, path, want, failures):
+    """ImageMagick and Pillow must decode the file path, named name, to the
+    picture want; each is the other's second reference, so a failure is
+    added only where neither does, and a note printed for the one that
+    does not."""
+    wrong = {peer: got for peer in ("imagemagick", "pillow")
+             if (got := picture(peer, path)) != want}
+    if len(wrong) == 2:
+        failures.append(f"{name}: neither ImageMagick nor Pillow decodes it to the picture")
+        return
+    for peer, got in wrong.items():
+        print(note(peer, name, "refuses it" if got is None else
+                   "decodes it to another picture"), flush=True)

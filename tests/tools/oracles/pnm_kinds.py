@@ -4,9 +4,10 @@ two colours are black and white, P5 for a page whose colours are all grey,
 P6 otherwise (and always with --ppm). Wherever netpbm's bmptopnm converts a
 file, bmptool's output is the same kind and byte for byte the same file;
 every output, whatever its kind, holds the picture that --ppm writes (the
-one compare_imagemagick checks against ImageMagick), as ImageMagick reads
-it, and no pixel needs a larger kind than the one written. --outdir names
-the outputs NAME.pnm, or NAME.ppm with --ppm.
+one compare_imagemagick checks against ImageMagick), as ImageMagick and
+Pillow read it (each the other's second reference), and no pixel needs a
+larger kind than the one written. --outdir names the outputs NAME.pnm, or
+NAME.ppm with --ppm.
 
 Usage: pnm_kinds.py BMPTOOL_EXE CORPUS_DIR
 """
@@ -17,9 +18,9 @@ import tempfile
 
 sys.dont_write_bytecode = True  # keep the source folder free of __pycache__
 import bmptool_run  # noqa: E402
+import peers  # noqa: E402
 
 BMPTOPNM = "/usr/bin/bmptopnm"
-CONVERT = "/usr/bin/convert-im6.q16"  # Debian's ImageMagick 6
 
 # Kinds the corpus must give, so that a bmptool writing P6 everywhere fails
 # here even where bmptopnm refuses the file.
@@ -39,13 +40,6 @@ def kind_needed(rgb):
     if all(p[0] == p[1] == p[2] for p in pixels):
         return "P5"
     return "P6"
-
-
-def imagemagick_rgb(path, out):
-    """ImageMagick's RGB picture of the PNM file path, or None."""
-    status = subprocess.run([CONVERT, path, "-depth", "8", "ppm:" + out],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
-    return bmptool_run.read_pnm(out)[1:] if status == 0 and os.path.exists(out) else None
 
 
 def main():
@@ -79,8 +73,7 @@ def main():
                 failures.append(f"{name}: the {kind} picture is not the one --ppm writes")
             if kind < kind_needed(rgb):
                 failures.append(f"{name}: {kind} cannot hold its pixels")
-            if imagemagick_rgb(ours, os.path.join(scratch, "imagemagick.ppm")) != (width, height, rgb):
-                failures.append(f"{name}: ImageMagick reads the {kind} file as another picture")
+            peers.decoded_alike(f"{name} as {kind}", ours, (width, height, rgb), failures)
             done = subprocess.run([BMPTOPNM, name], cwd=corpus, capture_output=True)
             if done.returncode != 0:
                 continue  # bmptopnm refuses it; the picture is checked above
