@@ -9,6 +9,7 @@ holds a second reference, and a peer whose answer differs from it is
 reported with note(), not failed.
 """
 import functools
+import hashlib
 import os
 import subprocess
 import tempfile
@@ -48,6 +49,22 @@ def note(peer, name, what):
     """The line that reports a peer's answer on file name where it differs
     from the row's other reference: "note: NAME: PEER VERSION WHAT"."""
     return f"note: {name}: {version(peer)} {what}"
+
+
+def pinned(path):
+    """{first column: {column: text}} of a table of pinned answers: tab-
+    separated, its first line the column names; lines starting with # say
+    which peer's version the answers were taken from."""
+    with open(path, encoding="utf-8") as f:
+        lines = [line for line in f.read().splitlines() if line and not line.startswith("#")]
+    header = lines[0].split("\t")
+    return {fields[0]: dict(zip(header, fields)) for fields in
+            (line.split("\t") for line in lines[1:])}
+
+
+def digest(data):
+    """The SHA-256, in hexadecimal, that a table pins data by."""
+    return hashlib.sha256(data).hexdigest()
 
 
 def picture(peer, path):
