@@ -9,7 +9,8 @@ it), and the batch reaches the good file. The huge claims are refused
 without the memory they claim: bmptool's peak stays within a few MB of a
 small picture's. And pictures where netpbm's reading is the rule (samples
 above maxval, PAM values, comments and white space) are read or refused as
-netpbm's pamtopam reads or refuses them.
+netpbm's pamtopam answered them when the case was written; a pamtopam of
+another version that answers otherwise is named in a note.
 
 Usage: hostile_pnm.py BMPTOOL_EXE CORPUS_DIR (the corpus is not used)
 """
@@ -20,6 +21,7 @@ import tempfile
 
 sys.dont_write_bytecode = True  # keep the source folder free of __pycache__
 import bmptool_run  # noqa: E402
+import peers  # noqa: E402
 
 GROWTH_LIMIT_KB = 8 * 1024
 MEASURE = ("import resource, subprocess, sys; "
@@ -103,42 +105,51 @@ HUGE = {
 }
 
 
-# Pictures where bmptool and netpbm once disagreed: each is read or refused
-# as netpbm's pamtopam reads or refuses it.
+# Pictures where bmptool and netpbm once disagreed, each with whether
+# netpbm 2:11.01.00-2's pamtopam reads it: bmptool reads or refuses each as
+# that answer says.
 PAM_KEYS = b"P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\n"
 NETPBM_CASES = {
-    "binary_sample_above_maxval": b"P5 2 1 100\n\x00\xff",
-    "binary_sample_at_maxval": b"P5 2 1 100\n\x00\x64",
-    "plain_sample_above_maxval": b"P2 1 1 100\n255\n",
-    "plain_sample_of_32_bits": b"P2 1 1 255\n4294967295\n",
-    "sixteen_bit_sample_above_maxval": b"P5 1 1 1000\n\x03\xe9",
-    "pam_sample_above_maxval": PAM_KEYS + b"MAXVAL 100\nENDHDR\n\xff",
-    "pam_blackandwhite_maxval_255": PAM_KEYS + b"MAXVAL 255\nTUPLTYPE BLACKANDWHITE\nENDHDR\n\x01",
-    "pam_blackandwhite_maxval_1": PAM_KEYS + b"MAXVAL 1\nTUPLTYPE BLACKANDWHITE\nENDHDR\n\x01",
-    "pam_comment_in_value": PAM_KEYS + b"MAXVAL 2#55\nENDHDR\n\x01",
-    "pam_fields_on_one_line": b"P7\nWIDTH 1 HEIGHT 1 DEPTH 1 MAXVAL 255 ENDHDR\n\x01",
-    "pam_width_with_exponent": b"P7\nWIDTH 1e3\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nENDHDR\n\x01",
-    "pam_comment_after_magic": b"P7#c\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nENDHDR\n\x07",
-    "pam_endhdr_with_words": PAM_KEYS + b"MAXVAL 255\nENDHDR and more\n\x07",
-    "vertical_tab_before_a_number": b"P2\v1 1 255\n7\n",
-    "form_feed_before_a_sample": b"P2 1 1 255\n\f7\n",
-    "form_feed_ending_a_number": b"P2 1 1\f255\n7\n",
-    "comment_after_last_header_number": b"P2 1 1 255#max\n7\n",
-    "comment_after_binary_maxval": b"P5 1 1 255#max\n\x07",
+    "binary_sample_above_maxval": (b"P5 2 1 100\n\x00\xff", False),
+    "binary_sample_at_maxval": (b"P5 2 1 100\n\x00\x64", True),
+    "plain_sample_above_maxval": (b"P2 1 1 100\n255\n", False),
+    "plain_sample_of_32_bits": (b"P2 1 1 255\n4294967295\n", False),
+    "sixteen_bit_sample_above_maxval": (b"P5 1 1 1000\n\x03\xe9", False),
+    "pam_sample_above_maxval": (PAM_KEYS + b"MAXVAL 100\nENDHDR\n\xff", False),
+    "pam_blackandwhite_maxval_255": (
+        PAM_KEYS + b"MAXVAL 255\nTUPLTYPE BLACKANDWHITE\nENDHDR\n\x01", False),
+    "pam_blackandwhite_maxval_1": (
+        PAM_KEYS + b"MAXVAL 1\nTUPLTYPE BLACKANDWHITE\nENDHDR\n\x01", True),
+    "pam_comment_in_value": (PAM_KEYS + b"MAXVAL 2#55\nENDHDR\n\x01", False),
+    "pam_fields_on_one_line": (b"P7\nWIDTH 1 HEIGHT 1 DEPTH 1 MAXVAL 255 ENDHDR\n\x01", False),
+    "pam_width_with_exponent": (
+        b"P7\nWIDTH 1e3\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nENDHDR\n\x01", False),
+    "pam_comment_after_magic": (b"P7#c\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nENDHDR\n\x07", True),
+    "pam_endhdr_with_words": (PAM_KEYS + b"MAXVAL 255\nENDHDR and more\n\x07", True),
+    "vertical_tab_before_a_number": (b"P2\v1 1 255\n7\n", False),
+    "form_feed_before_a_sample": (b"P2 1 1 255\n\f7\n", False),
+    "form_feed_ending_a_number": (b"P2 1 1\f255\n7\n", True),
+    "comment_after_last_header_number": (b"P2 1 1 255#max\n7\n", True),
+    "comment_after_binary_maxval": (b"P5 1 1 255#max\n\x07", True),
 }
 
 
 def check_netpbm_agreement(exe, folder, failures):
-    """Each of NETPBM_CASES is converted exactly when pamtopam reads it."""
-    for name, data in NETPBM_CASES.items():
+    """Each of NETPBM_CASES is converted exactly when the pinned pamtopam
+    read it; a note where this machine's pamtopam answers otherwise."""
+    for name, (data, reads) in NETPBM_CASES.items():
         path = os.path.join(folder, name + ".pnm")
         with open(path, "wb") as f:
             f.write(data)
-        netpbm = subprocess.run(["pamtopam"], stdin=open(path, "rb"), stdout=subprocess.DEVNULL,
+        netpbm = subprocess.run(["pamtopam"], input=data, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL).returncode == 0
+        if netpbm != reads:
+            print(peers.note("netpbm", name, "pamtopam " + ("reads" if netpbm else "refuses") +
+                             " it, where the pinned version " + ("read" if reads else "refused") +
+                             " it"), flush=True)
         status, _, err = bmptool_run.run(exe, ["frompnm", name + ".pnm", name + ".bmp"], folder)
-        if status != (0 if netpbm else 1):
-            failures.append(f"{name}: netpbm {'reads' if netpbm else 'refuses'} it, bmptool "
+        if status != (0 if reads else 1):
+            failures.append(f"{name}: netpbm {'reads' if reads else 'refuses'} it, bmptool "
                             f"exits {status}: {err.strip()!r}")
 
 
