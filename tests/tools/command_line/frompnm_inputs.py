@@ -1,14 +1,15 @@
 #!/usr/bin/python3
 """bmptool frompnm's inputs and its choice of sub-format.
 
-Inputs: one small picture in colour, grey and black and white, made by
-netpbm and ImageMagick into every form frompnm reads (plain PNM, 16-bit and
-odd maxvals, PAM of each tuple type, with and without alpha); each is
-written as 24-bit and read back by bmptool topnm, which must give what
-netpbm (pamtopnm, ppmtoppm, pamdepth 255) and ImageMagick (-depth 8) make of
-the same file (netpbm exactly; ImageMagick within 1, as it rounds samples
-of maxvals that do not divide 65535 down where netpbm and bmptool round to
-nearest). Alpha is dropped with a note, the colours kept as stored.
+Inputs: three small pictures of random samples, in colour, grey and black
+and white, made by netpbm and ImageMagick into every form frompnm reads
+(plain PNM, 16-bit and odd maxvals, PAM of each tuple type, with and
+without alpha); each is written as 24-bit and read back by bmptool topnm,
+which must give what netpbm (pamtopnm, ppmtoppm, pamdepth 255) and
+ImageMagick (-depth 8) make of the same file (netpbm exactly; ImageMagick
+within 1, as it rounds samples of maxvals that do not divide 65535 down
+where netpbm and bmptool round to nearest). Alpha is dropped with a note,
+the colours kept as stored.
 
 Automatic sub-format: without --subformat each picture takes the smallest
 catalogue entry that holds it exactly (with --compression, among those
@@ -59,11 +60,21 @@ INPUTS = {
 
 
 def make_sources(folder):
+    """The three pictures the inputs are made from, of random samples."""
     rng = random.Random("inputs")
-    colour = bytes(rng.randrange(256) for _ in range(WIDTH * HEIGHT * 3))
-    with open(os.path.join(folder, "colour.ppm"), "wb") as f:
-        f.write(b"P6\n%d %d\n255\n" % (WIDTH, HEIGHT) + colour)
-    sh("ppmtopgm colour.ppm > grey.pgm && pgmtopbm -threshold grey.pgm > bw.pbm", folder)
+
+    def pbm_row():
+        bits = [rng.randrange(2) for _ in range(WIDTH)] + [0] * 7  # padded with 0
+        return bytes(sum(bits[x + k] << (7 - k) for k in range(8)) for x in range(0, WIDTH, 8))
+    sources = {"colour.ppm": b"P6\n%d %d\n255\n" % (WIDTH, HEIGHT) +
+               bytes(rng.randrange(256) for _ in range(WIDTH * HEIGHT * 3)),
+               "grey.pgm": b"P5\n%d %d\n255\n" % (WIDTH, HEIGHT) +
+               bytes(rng.randrange(256) for _ in range(WIDTH * HEIGHT)),
+               "bw.pbm": b"P4\n%d %d\n" % (WIDTH, HEIGHT) +
+               b"".join(pbm_row() for _ in range(HEIGHT))}
+    for name, data in sources.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
 
 
 def check_inputs(exe, scratch, failures):
