@@ -67,6 +67,13 @@ def digest(data):
     return hashlib.sha256(data).hexdigest()
 
 
+def picture_digest(picture):
+    """The digest of a picture (width, height, RGB bytes): that of its binary
+    PPM of maxval 255, as `pamtopnm | sha256sum` gives it."""
+    width, height, rgb = picture
+    return digest(b"P6\n%d %d\n255\n" % (width, height) + rgb)
+
+
 def picture(peer, path):
     """(width, height, RGB bytes) of the picture file path (a BMP or a PNM)
     as ImageMagick or Pillow decodes it, alpha dropped; None where it

@@ -5,11 +5,15 @@ Inputs: three small pictures of random samples, in colour, grey and black
 and white, made by netpbm and ImageMagick into every form frompnm reads
 (plain PNM, 16-bit and odd maxvals, PAM of each tuple type, with and
 without alpha); each is written as 24-bit and read back by bmptool topnm,
-which must give what netpbm (pamtopnm, ppmtoppm, pamdepth 255) and
-ImageMagick (-depth 8) make of the same file (netpbm exactly; ImageMagick
-within 1, as it rounds samples of maxvals that do not divide 65535 down
-where netpbm and bmptool round to nearest). Alpha is dropped with a note,
-the colours kept as stored.
+which must give netpbm's picture of the same file (pamtopnm, ppmtoppm,
+pamdepth 255) exactly. frompnm_inputs.tsv pins each input and that picture
+by their digests: where this machine's peers make the input pinned, the
+pinned picture is the reference, and a netpbm that reads the input otherwise
+is named in a note; where they make another input, netpbm's reading of it is
+the reference and ImageMagick's the second. ImageMagick (-depth 8) reads
+each within 1 of bmptool (it rounds samples of maxvals that do not divide
+65535 down, where netpbm and bmptool round to nearest), or a note names it.
+Alpha is dropped with a note, the colours kept as stored.
 
 Automatic sub-format: without --subformat each picture takes the smallest
 catalogue entry that holds it exactly (with --compression, among those
@@ -26,13 +30,11 @@ import tempfile
 
 sys.dont_write_bytecode = True  # keep the source folder free of __pycache__
 import bmptool_run  # noqa: E402
+import peers  # noqa: E402
 
-CONVERT = "/usr/bin/convert-im6.q16"  # Debian's ImageMagick 6
+CONVERT = peers.CONVERT
+PINS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "frompnm_inputs.tsv")
 WIDTH, HEIGHT = 37, 23
-
-
-def sh(command, cwd):
-    subprocess.run(["sh", "-c", command], cwd=cwd, check=True, stderr=subprocess.DEVNULL)
 
 
 # name: shell command making it from colour.ppm, grey.pgm or bw.pbm; whether it has alpha
@@ -77,15 +79,76 @@ def make_sources(folder):
             f.write(data)
 
 
+def make_inputs(folder):
+    """The names of INPUTS made in folder; a note for each the peers cannot make."""
+    names = []
+    for name, (command, _) in INPUTS.items():
+        if subprocess.run(["bash", "-o", "pipefail", "-c", f"{command} > {name}"], cwd=folder,
+                          stderr=subprocess.DEVNULL).returncode == 0:
+            names.append(name)
+        else:
+            print(peers.note(maker(command), name, "cannot make it"), flush=True)
+    return names
+
+
+def maker(command):
+    return "imagemagick" if command.startswith(CONVERT) else "netpbm"
+
+
+def netpbm_picture(folder, name):
+    """netpbm's picture of the input name, or None where it refuses it."""
+    with open(os.path.join(folder, name), "rb") as f:
+        data = f.read()
+    for command in (["pamtopnm"], ["ppmtoppm"], ["pamdepth", "255"]):
+        done = subprocess.run(command, input=data, capture_output=True)
+        if done.returncode != 0:
+            return None
+        data = done.stdout
+    path = os.path.join(folder, name + ".netpbm.ppm")
+    with open(path, "wb") as f:
+        f.write(data)
+    try:
+        return bmptool_run.read_ppm(path)
+    except ValueError:
+        return None
+
+
+def check_reading(folder, name, ours, pin, failures):
+    """bmptool's picture of the input name against its references."""
+    with open(os.path.join(folder, name), "rb") as f:
+        as_pinned = peers.digest(f.read()) == pin["input_sha256"]
+    netpbm = netpbm_picture(folder, name)
+    im = peers.picture("imagemagick", os.path.join(folder, name))
+    near = im is not None and im[:2] == ours[:2] and all(abs(a - b) <= 1
+                                                         for a, b in zip(im[2], ours[2]))
+    if as_pinned:
+        right = peers.picture_digest(ours) == pin["netpbm_picture_sha256"]
+        if netpbm is None or peers.picture_digest(netpbm) != pin["netpbm_picture_sha256"]:
+            print(peers.note("netpbm", name, "refuses it" if netpbm is None else
+                             "reads another picture than the pinned one"), flush=True)
+    else:
+        print(peers.note(maker(INPUTS[name][0]), name, "makes another file than the pinned "
+                         "one: netpbm's reading of it is the reference, ImageMagick's the "
+                         "second"), flush=True)
+        right = ours == netpbm or near
+        if right and ours != netpbm:
+            print(peers.note("netpbm", name, ("refuses it" if netpbm is None else
+                                              "reads it otherwise than bmptool") +
+                             "; ImageMagick reads it within 1 of bmptool"), flush=True)
+    if not right:
+        failures.append(f"{name}: bmptool reads other pixels than netpbm" +
+                        (" (frompnm_inputs.tsv)" if as_pinned else ""))
+    elif not near:
+        print(peers.note("imagemagick", name, "refuses it" if im is None else
+                         "reads pixels more than 1 away from bmptool's"), flush=True)
+
+
 def check_inputs(exe, scratch, failures):
     folder = os.path.join(scratch, "inputs")
     os.makedirs(folder)
     make_sources(folder)
-    for name, (command, _) in INPUTS.items():
-        sh(f"{command} > {name}", folder)
-        sh(f"pamtopnm < {name} | ppmtoppm | pamdepth 255 > {name}.netpbm.ppm", folder)
-        sh(f"{CONVERT} {name} -alpha off -depth 8 ppm:{name}.im.ppm", folder)
-    names = list(INPUTS)
+    names = make_inputs(folder)
+    pins = peers.pinned(PINS)
     out = os.path.join(folder, "out")
     status, _, err = bmptool_run.run(exe, ["frompnm", "--subformat", "24 bit Color", "--outdir",
                                            bmptool_run.windows_path(out), *names], folder)
@@ -96,21 +159,16 @@ def check_inputs(exe, scratch, failures):
     written = [n.rsplit(".", 1)[0] + ".bmp" for n in names]
     bmptool_run.run(exe, ["topnm", "--ppm", "--outdir", bmptool_run.windows_path(back), *written],
                     out)
-    for name, (_, alpha) in INPUTS.items():
+    for name in names:
         note = f"bmptool: {name}: note: the alpha samples are dropped" in err
-        if note != alpha:
+        if note != INPUTS[name][1]:
             failures.append(f"{name}: the alpha note is {'there' if note else 'missing'}")
         ppm = os.path.join(back, name.rsplit(".", 1)[0] + ".ppm")
-        if not os.path.exists(ppm):
-            failures.append(f"{name}: not converted")
+        if name not in pins or not os.path.exists(ppm):
+            failures.append(f"{name}: " + ("not converted" if name in pins else
+                                           "no row in frompnm_inputs.tsv"))
             continue
-        ours = bmptool_run.read_ppm(ppm)
-        netpbm = bmptool_run.read_ppm(os.path.join(folder, f"{name}.netpbm.ppm"))
-        if ours != netpbm:
-            failures.append(f"{name}: bmptool reads other pixels than netpbm")
-        im = bmptool_run.read_ppm(os.path.join(folder, f"{name}.im.ppm"))
-        if im[:2] != ours[:2] or any(abs(a - b) > 1 for a, b in zip(im[2], ours[2])):
-            failures.append(f"{name}: bmptool reads pixels more than 1 away from ImageMagick's")
+        check_reading(folder, name, bmptool_run.read_ppm(ppm), pins[name], failures)
 
 
 def rgb_ppm(rows):
