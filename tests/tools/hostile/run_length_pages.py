@@ -5,9 +5,12 @@ and headers that claim far more pixels than their data could ever hold.
 - RLE8 (ImageMagick's, cut at half its length as a user would find it) and
   RLE4 data cut between commands, inside an encoded run, an absolute run
   and a delta: info, topnm and copy exit 1 with "truncated: the run-length
-  data ends ...", and topnm and copy leave no output. The whole files, an
-  end of bitmap before the last row (BMP Suite q/pal8rlecut.bmp,
-  q/pal4rlecut.bmp) and data that passes its last row without one convert.
+  data ends ...", and topnm and copy leave no output. ImageMagick's page is
+  pinned by its digest: where another version writes another page, or
+  none, a note says so and a page of the test's own is cut instead. The
+  whole files, an end of bitmap before the last row (BMP Suite
+  q/pal8rlecut.bmp, q/pal4rlecut.bmp) and data that passes its last row
+  without one convert.
 - A 1,080-byte RLE8 page claiming 127 x 2147483647 pixels (bottom-up and
   top-down): topnm and copy refuse it by the pixel limit before any output;
   with --max-pixels 0 the free-space check refuses it, naming the space
@@ -32,6 +35,7 @@ import tempfile
 
 sys.dont_write_bytecode = True  # keep the source folder free of __pycache__
 import bmptool_run  # noqa: E402
+import peers  # noqa: E402
 
 GREYS = b"".join(bytes([i, i, i, 0]) for i in range(256))
 
@@ -66,12 +70,29 @@ def rle4_rows(width, height):
     return bytes(data), (run, absolute, delta)
 
 
+# The page below as ImageMagick 8:6.9.11.60+dfsg-1.6+deb12u17 writes it.
+IMAGEMAGICK_RLE8_SHA256 = "8dc7a91bb6968fd97e342e6d0eaea28e907e9c4198b1e732063833c83f9a84b3"
+
+
 def make_imagemagick_rle8(folder):
+    """ImageMagick's RLE8 page of a 640 x 480 gradient where it is the pinned
+    one; else a note, and a page of the same size of encoded and absolute
+    runs."""
     path = os.path.join(folder, "full8.bmp")
-    subprocess.run(["convert", "-size", "640x480", "gradient:red-blue", "-colors", "200",
-                    "-type", "Palette", "-compress", "RLE", "bmp3:" + path], check=True)
-    with open(path, "rb") as f:
-        return f.read()
+    done = subprocess.run([peers.CONVERT, "-size", "640x480", "gradient:red-blue", "-colors",
+                           "200", "-type", "Palette", "-compress", "RLE", "bmp3:" + path],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if done.returncode == 0 and os.path.exists(path):
+        with open(path, "rb") as f:
+            data = f.read()
+        if peers.digest(data) == IMAGEMAGICK_RLE8_SHA256:
+            return data
+    print(peers.note("imagemagick", "full8.bmp", ("writes another page than the pinned one" if
+                                                  done.returncode == 0 else "writes no page") +
+                     ": a page of the test's own is cut instead"), flush=True)
+    rows = b"".join(bytes([255, y % 200, 255, y % 200, 0, 40, *range(40), 90, y % 200, 0, 0])
+                    for y in range(480))
+    return rle_bmp(640, 480, 8, rows + b"\0\1")
 
 
 # No run may write more than this to one file: a bomb that gets through
