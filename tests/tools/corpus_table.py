@@ -3,7 +3,6 @@ its header fields and what the driver and bmptool must make of it. The
 folder's README.md says what each column means; the driver's corpus test
 reads the same file.
 """
-import hashlib
 import os
 
 FIELD_TYPES = {"SHORT": 3, "LONG": 4, "RATIONAL": 5}
@@ -70,13 +69,6 @@ def reference(rows, path):
                          f"{row['picture_sha256']!r}: a picture compared with ImageMagick's "
                          f"needs both")
     return row["reference"], row["picture_sha256"]
-
-
-def picture_sha256(picture):
-    """The SHA-256 of a (width, height, rgb) picture written as a binary PPM
-    of maxval 255, the form of the table's picture_sha256 column."""
-    width, height, rgb = picture
-    return hashlib.sha256(b"P6\n%d %d\n255\n" % (width, height) + rgb).hexdigest()
 
 
 def page_tags(row):

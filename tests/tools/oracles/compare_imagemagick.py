@@ -25,7 +25,6 @@ import bmptool_run  # noqa: E402
 import corpus_table  # noqa: E402
 import peers  # noqa: E402
 
-CONVERT = "/usr/bin/convert-im6.q16"  # Debian's ImageMagick 6
 
 SAME = "same"            # RGB equal to ImageMagick's
 SAME_CUT = "same-cut"    # the data ends early; the rest stays index 0, as ImageMagick wrote it
@@ -44,15 +43,15 @@ def imagemagick_picture(corpus, name, out):
     name, written to out on the way."""
     if os.path.exists(out):
         os.remove(out)
-    status = subprocess.run([CONVERT, "-define", "bmp:ignore-filesize=true", name, "-alpha", "off",
-                             "-depth", "8", "ppm:" + out], cwd=corpus,
+    status = subprocess.run([peers.CONVERT, "-define", "bmp:ignore-filesize=true", name,
+                             "-alpha", "off", "-depth", "8", "ppm:" + out], cwd=corpus,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
     return status, bmptool_run.read_ppm(out) if os.path.exists(out) else None
 
 
 def pinned(answer, digest):
     """True when ImageMagick's answer is the picture whose digest is pinned."""
-    return answer[1] is not None and corpus_table.picture_sha256(answer[1]) == digest
+    return answer[1] is not None and peers.picture_digest(answer[1]) == digest
 
 
 def described(answer, expected=None):
@@ -77,7 +76,7 @@ def against_pin(rows, name, ours, answer, notes):
     elif reference == "digest":
         notes.append(peers.note("imagemagick", name, "writes the pinned picture again; the row's "
                                 "reference can be imagemagick"))
-    found = corpus_table.picture_sha256(ours)
+    found = peers.picture_digest(ours)
     if found == digest:
         return None
     if agrees:

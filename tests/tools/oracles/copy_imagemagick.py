@@ -120,7 +120,7 @@ def main():
             ours_picture = bmptool_run.read_ppm(os.path.join(ours, stem(name) + ".ppm"))
             if kind == OURS:
                 # the pin is ImageMagick's picture of the copy: bmptool's of the original
-                if corpus_table.picture_sha256(ours_picture) != digest:
+                if peers.picture_digest(ours_picture) != digest:
                     failures.append(f"{name} ({why}): bmptool's picture of the original is not "
                                     f"the pinned one (picture_sha256)")
                 elif not pinned(of_copy, digest):
