@@ -52,8 +52,10 @@ def read_pnm(path):
         while data[at:at + 1].isspace():
             at += 1
         end = at
-        while not data[end:end + 1].isspace():
+        while end < len(data) and not data[end:end + 1].isspace():
             end += 1
+        if end == at:
+            raise ValueError(f"{path}: its PNM header ends early")
         fields.append(data[at:end])
         at = end
     kind = fields[0].decode("ascii", "replace")
