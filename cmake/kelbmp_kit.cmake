@@ -2,9 +2,11 @@
 # for a Windows host, and scripts/package zips.
 #   bin/      KELBMP.dll, the stand-ins keltiffn.dll, kellocn.dll and
 #             kelramn.dll, and bmptool.exe
-#   include/  the public headers, and kelramn.h of the memory-stream library
+#   include/  the public headers, kelramn.h of the memory-stream library and
+#             kelbufio.h of the buffered I/O table
 #   lib/      libKELBMP.dll.a, libkeltiffn.dll.a and libkelramn.dll.a
 #             (decorated __stdcall names bound to the undecorated exports),
+#             libkelbufio.a (the buffered I/O table, a static library),
 #             kelbmp.def (the driver's export names and ordinals), and
 #             cmake/KELBMP/ for find_package
 #   share/KELBMP/mingw-i686.cmake   a cross toolchain file that finds the kit
@@ -13,14 +15,15 @@
 # variants, the test internet library) have no install rule.
 include(CMakePackageConfigHelpers)
 
-install(TARGETS KELBMP keltiffn kelramn RUNTIME DESTINATION bin ARCHIVE DESTINATION lib)
+install(TARGETS KELBMP keltiffn kelramn kelbufio RUNTIME DESTINATION bin ARCHIVE DESTINATION lib)
 # The driver loads it itself; a host needs no import library of it.
 install(FILES $<TARGET_FILE:kellocn> DESTINATION bin)
 if(KELBMP_TOOLS)
   install(TARGETS bmptool RUNTIME DESTINATION bin)
 endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/ DESTINATION include FILES_MATCHING PATTERN "*.h")
-install(FILES ${CMAKE_SOURCE_DIR}/host/kelramn/kelramn.h DESTINATION include)
+install(FILES ${CMAKE_SOURCE_DIR}/host/kelramn/kelramn.h ${CMAKE_SOURCE_DIR}/tools/kelbufio/kelbufio.h
+        DESTINATION include)
 install(FILES ${CMAKE_SOURCE_DIR}/driver/kelbmp.def DESTINATION lib)
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/kit/mingw-i686.cmake DESTINATION share/KELBMP)
 install(FILES ${CMAKE_SOURCE_DIR}/doc/integrating.md DESTINATION share/doc/KELBMP)

@@ -14,7 +14,7 @@
 
 #include "support/document_fixture.h"
 #include "support/import_patch.h"
-#include "tools/hostkit/buffered_io.h"
+#include "tools/kelbufio/kelbufio.h"
 #include "tools/hostkit/status_text.h"
 
 namespace {
@@ -94,13 +94,15 @@ TEST_F(WineInternetLibrary, AnHttpDocumentEndsWithSeekFailed) {
     EXPECT_EQ(GetModuleHandleW(L"wininet"), nullptr) << "the stream's library reference is gone";
 }
 
-// The sample host reads through its buffered table, which answers the
+// The sample host reads through the kit's buffered table, which answers the
 // rewind from what it read ahead without asking the library: the length
 // that cannot be measured still ends the open, with the same status.
 TEST_F(WineInternetLibrary, ThroughTheSampleHostsBufferedTableToo) {
     {
         DocumentFixture document(driver, url);
-        const KelIOFns buffered = BufferedTable(driver.BuiltInWide());
+        const KelIOFns builtIn = driver.BuiltInWide();
+        KelIOFns buffered{};
+        ASSERT_EQ(KelBufIOMakeTable(&builtIn, &buffered), 0);
         ASSERT_EQ(driver.SetIOFns()(document.instance, &buffered), 0);
         EXPECT_EQ(document.Open(), ERR_SEEK_FAILED);
         EXPECT_EQ(document.Error(), ERR_SEEK_FAILED);

@@ -33,8 +33,9 @@ from bmptool_run import run, windows_path  # noqa: E402
 
 KIT_FILES = {
     "bin/KELBMP.dll", "bin/keltiffn.dll", "bin/kellocn.dll", "bin/kelramn.dll", "bin/bmptool.exe",
-    "include/kelramn.h",
-    "lib/libKELBMP.dll.a", "lib/libkeltiffn.dll.a", "lib/libkelramn.dll.a", "lib/kelbmp.def",
+    "include/kelramn.h", "include/kelbufio.h",
+    "lib/libKELBMP.dll.a", "lib/libkeltiffn.dll.a", "lib/libkelramn.dll.a", "lib/libkelbufio.a",
+    "lib/kelbmp.def",
     "lib/cmake/KELBMP/KELBMPConfig.cmake", "lib/cmake/KELBMP/KELBMPConfigVersion.cmake",
     "share/KELBMP/mingw-i686.cmake", "share/doc/KELBMP/integrating.md",
 }

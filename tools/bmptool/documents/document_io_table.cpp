@@ -1,7 +1,7 @@
 // The one buffered table of a bmptool run.
 #include "tools/bmptool/documents/document_io_table.h"
 
-#include "tools/hostkit/buffered_io.h"
+#include "tools/kelbufio/kelbufio.h"
 
 namespace {
 
@@ -10,7 +10,8 @@ KelIOFns documentTable{};
 }  // namespace
 
 void PrepareDocumentTable(const LoadedDriver& driver) {
-    documentTable = BufferedTable(driver.BuiltInWide());
+    const KelIOFns builtIn = driver.BuiltInWide();
+    KelBufIOMakeTable(&builtIn, &documentTable);
 }
 
 int32_t UseDocumentTable(const LoadedDriver& driver, DriverInstance* instance) {

@@ -1,5 +1,5 @@
 // The I/O function table bmptool hands every driver instance: the driver's
-// built-in wide table under a buffering one (tools/hostkit/buffered_io.h),
+// built-in wide table under the kit's buffered one (tools/kelbufio/kelbufio.h),
 // so that a small page costs a few system calls rather than hundreds.
 #pragma once
 
