@@ -93,13 +93,6 @@
 // stream at once are not an error, but which of their calls goes first is
 // theirs to order.
 //
-// Test builds (kelramn_variant, host/kelramn/CMakeLists.txt) change these
-// rules only as their options say: ONLY_ANSI exports no RIOGetIOFuncsW,
-// NO_EXPORT neither table call, VERSION_2 (macro KELRAM_VERSION_2) gives both
-// tables version 2, NO_CLOSE and NO_DELETE (KELRAM_NO_CLOSE,
-// KELRAM_NO_DELETE) leave the close and delete slots null, and ZERO_HANDLE
-// (KELRAM_ZERO_HANDLE) has create and open change nothing and return 0.
-//
 // The header reads the same as C99 (or later) and as C++11 (or later); wchar_t
 // is the 16-bit unit of Windows compilers, so L"mem:scan" is a block name.
 #pragma once
