@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -163,12 +164,16 @@ extern "C" int32_t KELBMP_CALL KelBmpGetFormatNameW(uint32_t a1, uint32_t a2, ui
     return formatName(a1, a2, a3, a4, a5, 1, &kBmpFormatDescriptor, GetSubFormatTags, 1);
 }
 
-// Copies the localised driver name with its NUL into buffer, which must hold
-// it. Returns 0, whatever the host library's version.
+// Copies the localised driver name with its NUL into buffer, which holds
+// KELBMP_NAME_SIZE bytes: the host passes no size, and a translation may be
+// of any length, so a longer one is cut to fit. Returns 0, whatever the host
+// library's version.
 extern "C" int32_t KELBMP_CALL KelBmpGetName(char* buffer) {
     try {
         const std::string text = LocalisedName(kDriverName);
-        std::memcpy(buffer, text.c_str(), text.size() + 1);
+        const size_t kept = std::min<size_t>(text.size(), KELBMP_NAME_SIZE - 1);
+        std::memcpy(buffer, text.data(), kept);
+        buffer[kept] = '\0';
     } catch (const std::bad_alloc&) {
         std::memcpy(buffer, kDriverName, std::strlen(kDriverName) + 1);
     }

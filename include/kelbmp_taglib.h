@@ -37,17 +37,23 @@ KeltTag KELT_CALL KeltListGetTag(KeltList list, uint32_t index);                
 // The format catalogue: the host's library counts and names the entries of
 // the descriptors it is given (one entry per sub-format and compression) and
 // gets an entry's presets through the driver's callback.
-int32_t KELT_CALL KeltFormatGetCount(uint32_t first, uint32_t second, uint16_t* count,
+int32_t KELT_CALL KeltFormatGetCount(uint32_t reserved1, uint32_t reserved2, uint16_t* count,
                                      uint32_t descriptorCount,
                                      const KelFormatDescriptor* descriptors);         // 78
-int32_t KELT_CALL KeltFormatGetName(uint32_t a1, uint32_t a2, uint32_t a3, uint32_t a4,
-                                    uint32_t a5, uint32_t descriptorCount,
+// The five words of KelBmpGetFormatName, which the driver passes on as they
+// came: the entry's number, the address of the name buffer, its size, the
+// address of a KelFormatChoice or 0, and of a KelTagPresetList or 0.
+int32_t KELT_CALL KeltFormatGetName(uint32_t entry, uint32_t name, uint32_t size,
+                                    uint32_t choice, uint32_t presetList,
+                                    uint32_t descriptorCount,
                                     const KelFormatDescriptor* descriptors,
                                     KelSubFormatTagsProc presets);                     // 79
 
-// Looked up by name: as KeltFormatGetName, with wide names, and a last word 1.
-typedef int32_t(KELT_CALL* GetFormatNameProcExWProc)(uint32_t a1, uint32_t a2, uint32_t a3,
-                                                     uint32_t a4, uint32_t a5,
+// Looked up by name: as KeltFormatGetName, with wide names (size in 16-bit
+// units), and a last word 1.
+typedef int32_t(KELT_CALL* GetFormatNameProcExWProc)(uint32_t entry, uint32_t name,
+                                                     uint32_t size, uint32_t choice,
+                                                     uint32_t presetList,
                                                      uint32_t descriptorCount,
                                                      const KelFormatDescriptor* descriptors,
                                                      KelSubFormatTagsProc presets,

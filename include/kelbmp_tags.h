@@ -14,11 +14,19 @@ typedef enum KeltFieldType KELBMP_ENUM_BASE(uint32_t) {
     KELT_UNICODE = 7,  // UTF-16 view of a text tag whose flag word has KELT_FLAG_UNICODE
 } KeltFieldType;
 
-// Tag flag bits the driver knows.
+// Bits of a tag's flag word that the driver knows; their meaning beyond what
+// the driver does with them is the host toolkit's.
 typedef enum KeltTagFlag KELBMP_ENUM_BASE(uint32_t) {
-    KELT_FLAG_CLEARED_ON_READ = 4,  // page open for reading clears it on every tag it describes
-    KELT_FLAG_FILE_DATA = 8,   // the tag's value is the file offset of its data
-    KELT_FLAG_UNICODE = 16,    // the tag's text is UTF-16
+    // Cleared by KelBmpPageOpen on every tag of a page opened for reading;
+    // the driver never sets it.
+    KELT_FLAG_CLEARED_ON_READ = 4,
+    // The tag's value is the file offset of its data: KelBmpPageGetData
+    // copies the document's bytes from there instead of the tag's values.
+    // The driver's page tags never carry it.
+    KELT_FLAG_FILE_DATA = 8,
+    // The tag's text is UTF-16, read as KELT_UNICODE values: set it on a text
+    // tag (FileName) before its values.
+    KELT_FLAG_UNICODE = 16,
 } KeltTagFlag;
 
 // Standard TIFF tags.
@@ -44,7 +52,12 @@ typedef enum KelHostTag KELBMP_ENUM_BASE(uint32_t) {
     TAG_BASE_LOCATION = 2324,            // option list: address of a base name, or 0
     TAG_UNSUPPORTED_OPEN_OPTION = 2329,  // option list: nonzero refuses the open
     TAG_COLOR_MAP_RUN = 2319,            // page tags: entries in each run of the ColorMap
-    TAG_PRESET_1685 = 1685,              // sub-format presets, meaning the host's
+    // Four presets the catalogue gives for every entry, with the values 1
+    // (1685, 1687, 1688) and 7 (276), beside Compression, SamplesPerPixel,
+    // BitsPerSample and PhotometricInterpretation. Their meaning is the host
+    // toolkit's: the driver hands them over and never reads them back, and a
+    // page needs none of them.
+    TAG_PRESET_1685 = 1685,
     TAG_PRESET_1687 = 1687,
     TAG_PRESET_1688 = 1688,
     TAG_PRESET_276 = 276,

@@ -72,3 +72,9 @@ inline const LoadedDriver& Catalogue() {
 inline uint32_t Word(const void* address) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address));
 }
+
+// The address a 32-bit word holds, as the tag library reads it.
+template <typename T>
+T* Pointer(uint32_t word) {
+    return reinterpret_cast<T*>(static_cast<uintptr_t>(word));
+}

@@ -58,7 +58,7 @@ KeltFormatCall LastCall() {
 // The descriptor the driver hands over, seen through a name call.
 const KelFormatDescriptor* Descriptor() {
     char name[80];
-    EXPECT_EQ(Catalogue().GetFormatName()(0, Word(name), sizeof name, 0, 0), 0);
+    EXPECT_EQ(Catalogue().GetFormatName()(0, name, sizeof name, nullptr, nullptr), 0);
     return LastCall().descriptors;
 }
 
@@ -131,9 +131,7 @@ TEST_P(Entries, NarrowNameChoiceAndPresets) {
     std::memset(&choice, 0xEE, sizeof choice);
     KelTagPresetList presets;
     std::memset(&presets, 0xEE, sizeof presets);
-    ASSERT_EQ(Catalogue().GetFormatName()(row.entry, Word(name), sizeof name, Word(&choice),
-                                          Word(&presets)),
-              0);
+    ASSERT_EQ(Catalogue().GetFormatName()(row.entry, name, sizeof name, &choice, &presets), 0);
     EXPECT_STREQ(name, row.text);
     ExpectChoice(choice, row);
     EXPECT_EQ(presets.count, 8u);
@@ -148,8 +146,7 @@ TEST_P(Entries, WideNameChoiceAndPresets) {
     std::memset(&choice, 0xEE, sizeof choice);
     KelTagPresetList presets;
     std::memset(&presets, 0xEE, sizeof presets);
-    ASSERT_EQ(Catalogue().GetFormatNameW()(row.entry, Word(name), 80, Word(&choice), Word(&presets)),
-              0);
+    ASSERT_EQ(Catalogue().GetFormatNameW()(row.entry, name, 80, &choice, &presets), 0);
     const std::string narrow = row.text;
     EXPECT_EQ(std::wstring(name), std::wstring(narrow.begin(), narrow.end()));
     ExpectChoice(choice, row);
@@ -220,10 +217,10 @@ TEST_F(CatalogueTest, AllThreeServicesGetTheSameDescriptorAndCallback) {
     ASSERT_EQ(Catalogue().GetFormatCount()(0, 0, &count), 0);
     const KeltFormatCall counted = LastCall();
     char name[80];
-    ASSERT_EQ(Catalogue().GetFormatName()(0, Word(name), sizeof name, 0, 0), 0);
+    ASSERT_EQ(Catalogue().GetFormatName()(0, name, sizeof name, nullptr, nullptr), 0);
     const KeltFormatCall named = LastCall();
     wchar_t wide[80];
-    ASSERT_EQ(Catalogue().GetFormatNameW()(0, Word(wide), 80, 0, 0), 0);
+    ASSERT_EQ(Catalogue().GetFormatNameW()(0, wide, 80, nullptr, nullptr), 0);
     const KeltFormatCall widened = LastCall();
 
     EXPECT_EQ(counted.service, 78u);
@@ -288,8 +285,17 @@ class NameCalls : public CatalogueTest, public ::testing::WithParamInterface<Nam
 TEST_P(NameCalls, ArgumentsReachTheTagLibraryUnchangedAndItsAnswerComesBack) {
     const NameCallRow& row = GetParam();
     const uint32_t* a = row.arguments;
-    const auto call = row.wide ? Catalogue().GetFormatNameW() : Catalogue().GetFormatName();
-    EXPECT_EQ(call(a[0], a[1], a[2], a[3], a[4]), row.status);
+    if (row.wide) {
+        EXPECT_EQ(Catalogue().GetFormatNameW()(a[0], Pointer<wchar_t>(a[1]), a[2],
+                                               Pointer<KelFormatChoice>(a[3]),
+                                               Pointer<KelTagPresetList>(a[4])),
+                  row.status);
+    } else {
+        EXPECT_EQ(Catalogue().GetFormatName()(a[0], Pointer<char>(a[1]), a[2],
+                                              Pointer<KelFormatChoice>(a[3]),
+                                              Pointer<KelTagPresetList>(a[4])),
+                  row.status);
+    }
     const KeltFormatCall seen = LastCall();
     EXPECT_EQ(seen.service, row.wide ? 91u : 79u);
     EXPECT_EQ(std::memcmp(seen.arguments, row.arguments, sizeof row.arguments), 0);
@@ -308,13 +314,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CatalogueTest, NameThatDoesNotFitComesBackRefusedAndUnwritten) {
     const std::string expected = kEntries[9].text;
     std::vector<char> name(expected.size() + 4, 'x');
-    EXPECT_EQ(Catalogue().GetFormatName()(9, Word(name.data()),
-                                          static_cast<uint32_t>(expected.size()), 0, 0),
+    EXPECT_EQ(Catalogue().GetFormatName()(9, name.data(), static_cast<uint32_t>(expected.size()),
+                                          nullptr, nullptr),
               kTagValue);
     EXPECT_EQ(std::string(name.begin(), name.end()), std::string(name.size(), 'x'));
     std::vector<wchar_t> wide(expected.size() + 4, L'x');
-    EXPECT_EQ(Catalogue().GetFormatNameW()(9, Word(wide.data()),
-                                           static_cast<uint32_t>(expected.size()), 0, 0),
+    EXPECT_EQ(Catalogue().GetFormatNameW()(9, wide.data(), static_cast<uint32_t>(expected.size()),
+                                           nullptr, nullptr),
               kTagValue);
     EXPECT_EQ(std::wstring(wide.begin(), wide.end()), std::wstring(wide.size(), L'x'));
 }
@@ -374,6 +380,8 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Display name ------------------------------------------------------------
 
 const std::string kLongName(200, 'N');
+const std::string kTooLongName(KELBMP_NAME_SIZE, 'N');
+const std::string kCutName(KELBMP_NAME_SIZE - 1, 'N');
 
 struct DisplayNameRow {
     const char* name;
@@ -384,7 +392,8 @@ struct DisplayNameRow {
 class DisplayName : public CatalogueTest, public ::testing::WithParamInterface<DisplayNameRow> {};
 
 // The name ends at its description's NUL: the localisation library answers
-// texts up to their first NUL, and the driver copies what it reports.
+// texts up to their first NUL, and the driver copies what it reports, up to
+// the KELBMP_NAME_SIZE bytes a host's buffer holds.
 TEST_P(DisplayName, CopiesTheLocalisedNameWithItsNulAndNothingMore) {
     const DisplayNameRow& row = GetParam();
     if (row.translation) {
@@ -405,6 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
            DisplayNameRow{"Translated", "Format bitmap Windows i OS/2 (*.BMP)",
                           "Format bitmap Windows i OS/2 (*.BMP)"},
            DisplayNameRow{"LongerTranslation", kLongName.c_str(), kLongName.c_str()},
+           DisplayNameRow{"TranslationPastTheBuffer", kTooLongName.c_str(), kCutName.c_str()},
            DisplayNameRow{"EmptyTranslation", "", ""}),
     RowName<DisplayNameRow>);
 
@@ -413,7 +423,7 @@ TEST_F(CatalogueTest, EntriesKeepTheEnglishTextsWhateverIsTranslated) {
     ASSERT_EQ(KelLocRegisterTranslation("Binary", "Binaire"), 0);
     ASSERT_EQ(KelLocRegisterTranslation("None", "Aucune"), 0);
     char name[80];
-    ASSERT_EQ(Catalogue().GetFormatName()(0, Word(name), sizeof name, 0, 0), 0);
+    ASSERT_EQ(Catalogue().GetFormatName()(0, name, sizeof name, nullptr, nullptr), 0);
     EXPECT_STREQ(name, kEntries[0].text);
 }
 

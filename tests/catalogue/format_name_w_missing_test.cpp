@@ -41,20 +41,21 @@ TEST(FormatNameWide, IsNotAvailableUntilTheTagLibraryHasItThenKeptForGood) {
     ASSERT_NE(realGetProcAddress, nullptr);
 
     const auto formatNameW = Catalogue().GetFormatNameW();
-    EXPECT_EQ(formatNameW(0, 0, 0, 0, 0), ERR_NOT_AVAILABLE);
-    EXPECT_EQ(formatNameW(0, 0, 0, 0, 0), ERR_NOT_AVAILABLE);
+    EXPECT_EQ(formatNameW(0, nullptr, 0, nullptr, nullptr), ERR_NOT_AVAILABLE);
+    EXPECT_EQ(formatNameW(0, nullptr, 0, nullptr, nullptr), ERR_NOT_AVAILABLE);
     EXPECT_EQ(lookups, 2u) << "looked up again on every call while missing";
 
     offerFunction = true;
-    EXPECT_EQ(formatNameW(1, 2, 3, 4, 5), 100);
+    wchar_t name[8];
+    EXPECT_EQ(formatNameW(1, name, 8, nullptr, nullptr), 100);
     offerFunction = false;
-    EXPECT_EQ(formatNameW(1, 2, 3, 4, 5), 100);
+    EXPECT_EQ(formatNameW(1, name, 8, nullptr, nullptr), 100);
     EXPECT_EQ(lookups, 3u) << "kept once found";
     EXPECT_EQ(standInCalls, 2u);
 
     // The narrow name needs no look-up and reaches the library as ever.
-    char name[80] = {};
-    EXPECT_EQ(Catalogue().GetFormatName()(0, Word(name), sizeof name, 0, 0), 0);
+    char narrow[80] = {};
+    EXPECT_EQ(Catalogue().GetFormatName()(0, narrow, sizeof narrow, nullptr, nullptr), 0);
 }
 
 }  // namespace

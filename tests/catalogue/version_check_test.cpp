@@ -78,9 +78,9 @@ TEST_F(VersionCheck, ThreeCatalogueCallsCheckThriceAndReadTheVersionOnce) {
     EXPECT_EQ(Catalogue().GetFormatCount()(0, 0, &count), 0);
     EXPECT_EQ(count, warns ? 0 : 10);
     char name[80] = {};
-    EXPECT_EQ(Catalogue().GetFormatName()(0, Word(name), sizeof name, 0, 0), warns ? kHostVersion : 0);
+    EXPECT_EQ(Catalogue().GetFormatName()(0, name, sizeof name, nullptr, nullptr), warns ? kHostVersion : 0);
     wchar_t wide[80] = {};
-    EXPECT_EQ(Catalogue().GetFormatNameW()(0, Word(wide), 80, 0, 0), warns ? kHostVersion : 0);
+    EXPECT_EQ(Catalogue().GetFormatNameW()(0, wide, 80, nullptr, nullptr), warns ? kHostVersion : 0);
 
     // Refused calls never reach the tag library.
     EXPECT_EQ(CatalogueCallsSoFar() - before, warns ? 0u : 3u);
@@ -134,7 +134,7 @@ TEST_P(TranslatedWarning, UsesTranslationsThatFitTheirArgumentsAndCutsToTheBuffe
         ASSERT_EQ(KelLocRegisterTranslation(translation.english, translation.translated.c_str()), 0);
 
     char name[80];
-    EXPECT_EQ(Catalogue().GetFormatName()(0, Word(name), sizeof name, 0, 0), kHostVersion);
+    EXPECT_EQ(Catalogue().GetFormatName()(0, name, sizeof name, nullptr, nullptr), kHostVersion);
     ASSERT_EQ(capture.warnings.size(), 1u);
     EXPECT_EQ(capture.warnings[0].message, row.message.substr(0, kMessageLimit));
     EXPECT_EQ(capture.warnings[0].title, row.title);

@@ -8,10 +8,6 @@ namespace {
 constexpr uint32_t kNameUnits = 1024;
 constexpr std::string_view kSeparator = " - ";
 
-uint32_t Address(const void* pointer) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
-}
-
 void SplitName(CatalogueEntry& entry) {
     const size_t first = entry.name.find(kSeparator);
     const size_t last = entry.name.rfind(kSeparator);
@@ -41,8 +37,8 @@ Catalogue ReadCatalogue(const LoadedDriver& driver) {
     for (uint32_t number = 0; number < count; ++number) {
         CatalogueEntry entry;
         std::vector<char> text(kNameUnits, '\0');
-        if (int32_t status = name(number, Address(text.data()), kNameUnits, Address(&entry.choice),
-                                  Address(&entry.presets))) {
+        if (int32_t status =
+                name(number, text.data(), kNameUnits, &entry.choice, &entry.presets)) {
             catalogue.status = status;
             catalogue.failedStep = "KelBmpGetFormatName(" + std::to_string(number) + ")";
             return catalogue;
