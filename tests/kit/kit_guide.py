@@ -7,16 +7,18 @@ guide's text, where they must stand as the files shipped beside it, and
 built from the kit alone through each route the guide names to find it: with
 an integrator's toolchain file that re-roots package searches, with a plain
 one, and with the kit's own; the one route the guide warns against must fail
-as it says. Under Wine, the minimal host reads corpus files, reports a
-truncated copy with the counts the guide gives, and opens a name outside the
-ANSI code page through UTF-16 but not through ASCII; the memory host writes a
-"mem:" block and reads a block of its own. Every value the guide gives a
-header's name must be the header's.
+as it says. They are built as C++ too, and every other block of code in the
+guide is compiled and linked against the kit as C and C++ (guide_code.py).
+Under Wine, the minimal host reads corpus files, reports a truncated copy
+with the counts the guide gives, and opens a name outside the ANSI code page
+through UTF-16 but not through ASCII; the memory host writes a "mem:" block
+and reads a block of its own. Every value the guide gives a header's name
+must be the header's.
 
 Expected descriptions come from the corpus table, pixel byte counts from the
 header fields: rows padded to 4 bytes, or the run-length data as stored.
 
-Usage: kit_guide.py SOURCE_DIR BUILD_DIR CORPUS OBJDUMP
+Usage: kit_guide.py SOURCE_DIR BUILD_DIR CORPUS OBJDUMP C_COMPILER CXX_COMPILER
 """
 import filecmp
 import os
@@ -28,6 +30,7 @@ import tempfile
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tools"))
 import corpus_table  # noqa: E402
+import guide_code  # noqa: E402
 import guide_text  # noqa: E402
 from bmptool_run import run, windows_path  # noqa: E402
 
@@ -168,7 +171,7 @@ def build_hosts(hosts, kit, work):
 
 def run_hosts(folder, corpus, work, whole):
     """Runs the hosts built in folder: every case when whole, else one read
-    and the memory host."""
+    and the memory host. Returns (failures, notes)."""
     rows = corpus_table.read(corpus)
     truncated = os.path.join(work, "truncated.bmp")
     wide = os.path.join(work, WIDE_NAME)
@@ -202,35 +205,45 @@ def run_hosts(folder, corpus, work, whole):
     status, out, err = run(os.path.join(folder, "memory_host.exe"), [], folder)
     if status != 0 or out.splitlines() != MEMORY_LINES:
         failures.append(f"memory_host: status {status}, {out!r} {err!r}; expected {MEMORY_LINES!r}")
-    return failures
+    return failures, []
 
 
-def check(source, build, corpus, objdump, work):
+def check(source, build, corpus, objdump, cc, cxx, work):
+    """(failures, notes) of the whole kit."""
     kit = os.path.join(work, "kit")
     subprocess.run(["cmake", "--install", build, "--prefix", kit], check=True,
                    stdout=subprocess.DEVNULL)
-    failures = check_layout(source, build, objdump, kit)
+    failures, notes = check_layout(source, build, objdump, kit), []
     with open(os.path.join(kit, GUIDE, "integrating.md"), encoding="utf-8") as f:
         guide = f.read()
     hosts = os.path.join(work, "hosts")
     failures += check_guide(kit, guide, hosts)
+    failures += guide_code.build_fragments(guide, kit, work, cc, cxx)
     built_failures, built = build_hosts(hosts, kit, work)
     failures += built_failures
-    for number, folder in enumerate(built.values()):
-        failures += run_hosts(folder, corpus, work, whole=number == 0)
-    return failures
+    cxx_failures, cxx_folder = guide_code.build_examples_as_cxx(hosts, kit, work, cxx)
+    failures += cxx_failures
+    folders = list(built.values()) + ([cxx_folder] if not cxx_failures else [])
+    for number, folder in enumerate(folders):
+        found, noted = run_hosts(folder, corpus, work, whole=number == 0 or folder == cxx_folder)
+        failures += found
+        notes += noted
+    return failures, notes
 
 
 def main():
-    source, build, corpus, objdump = sys.argv[1:5]
+    source, build, corpus, objdump, cc, cxx = sys.argv[1:7]
     with tempfile.TemporaryDirectory(prefix="kelbmp-kit-") as work:
-        failures = check(source, build, corpus, objdump, work)
+        failures, notes = check(source, build, corpus, objdump, cc, cxx, work)
+    for note in notes:
+        print(note)
     for failure in failures:
         print("FAIL:", failure)
     if failures:
         return 1
     print(f"kit installed as laid out; the guide's hosts built from it through "
-          f"{len(ROUTES) - 1} routes (and refused through the one it warns of) and ran")
+          f"{len(ROUTES) - 1} routes (and refused through the one it warns of) and as C++, "
+          f"and ran; its fragments built as C and C++")
     return 0
 
 
