@@ -12,8 +12,9 @@ guide is compiled and linked against the kit as C and C++ (guide_code.py).
 Under Wine, the minimal host reads corpus files, reports a truncated copy
 with the counts the guide gives, and opens a name outside the ANSI code page
 through UTF-16 but not through ASCII; the memory host writes a "mem:" block
-and reads a block of its own. Every value the guide gives a header's name
-must be the header's.
+and reads a block of its own; the writer host writes pages that Pillow
+reads back (written_pages.py). Every value the guide gives
+a header's name must be the header's.
 
 Expected descriptions come from the corpus table, pixel byte counts from the
 header fields: rows padded to 4 bytes, or the run-length data as stored.
@@ -32,6 +33,7 @@ sys.path.insert(0, os.path.join(here, "..", "tools"))
 import corpus_table  # noqa: E402
 import guide_code  # noqa: E402
 import guide_text  # noqa: E402
+import written_pages  # noqa: E402
 from bmptool_run import run, windows_path  # noqa: E402
 
 KIT_FILES = {
@@ -205,7 +207,12 @@ def run_hosts(folder, corpus, work, whole):
     status, out, err = run(os.path.join(folder, "memory_host.exe"), [], folder)
     if status != 0 or out.splitlines() != MEMORY_LINES:
         failures.append(f"memory_host: status {status}, {out!r} {err!r}; expected {MEMORY_LINES!r}")
-    return failures, []
+    notes = []
+    if whole:
+        written = tempfile.mkdtemp(prefix="written-", dir=work)
+        found, notes = written_pages.check_writer(folder, written)
+        failures += found
+    return failures, notes
 
 
 def check(source, build, corpus, objdump, cc, cxx, work):
