@@ -191,16 +191,18 @@ static int32_t KEL_IO_CALL Seek(int32_t handle, int32_t offset, uint32_t origin)
     int32_t distance = offset, landed, status;
     uint32_t from = origin;
     if (!s) return ERR_INVALID_HANDLE;
-    if (s->writing) {
-        if ((status = Flush(s)) != 0) return status;
-    } else if (origin <= 1) {
-        /* A move inside the bytes read ahead costs no call. */
+    if (origin <= 1) {
         const int64_t target = (origin == 0 ? 0 : Position(s)) + offset;
-        if (target >= s->base && target <= s->base + s->fill) {
+        /* The driver moves before every write: a move to where the bytes
+         * held for writing end costs no call, nor does one inside the bytes
+         * read ahead. */
+        if (s->writing && target == Position(s)) return (int32_t)target;
+        if (!s->writing && target >= s->base && target <= s->base + s->fill) {
             s->at = (uint32_t)(target - s->base);
             return (int32_t)target;
         }
     }
+    if (s->writing && (status = Flush(s)) != 0) return status;
     /* Beneath, a move from the current position would start where the
      * read-ahead ends: one that lands in range is made from the start
      * instead; any other is made as asked, from the logical position. */
