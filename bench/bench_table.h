@@ -51,6 +51,8 @@ struct Benchmark {
 
 // The benchmarks of the table, one per comparison.
 BenchOutcome OpenCycleBench(const BenchContext& context);
+BenchOutcome BufferedOpenBench(const BenchContext& context);
+BenchOutcome BufferedWriteBench(const BenchContext& context);
 BenchOutcome Read64kBench(const BenchContext& context);
 BenchOutcome ReadRowBench(const BenchContext& context);
 BenchOutcome Read64kFloorBench(const BenchContext& context);

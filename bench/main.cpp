@@ -17,6 +17,8 @@ namespace {
 
 constexpr Benchmark kBenchmarks[] = {
     {"open", BenchPhase::SmallFiles, OpenCycleBench},
+    {"buffered.open", BenchPhase::SmallFiles, BufferedOpenBench},
+    {"buffered.write", BenchPhase::SmallFiles, BufferedWriteBench},
     {"read.64k", BenchPhase::LargeFile, Read64kBench},
     {"read.row", BenchPhase::LargeFile, ReadRowBench},
     {"read.64k.floor", BenchPhase::LargeFile, Read64kFloorBench},
