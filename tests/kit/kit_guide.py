@@ -12,8 +12,8 @@ guide is compiled and linked against the kit as C and C++ (guide_code.py).
 Under Wine, the minimal host reads corpus files, reports a truncated copy
 with the counts the guide gives, and opens a name outside the ANSI code page
 through UTF-16 but not through ASCII; the memory host writes a "mem:" block
-and reads a block of its own; the writer host writes pages that Pillow
-reads back (written_pages.py). Every value the guide gives
+and reads a block of its own; the writer host and the table host write
+pages that Pillow reads back (written_pages.py). Every value the guide gives
 a header's name must be the header's.
 
 Expected descriptions come from the corpus table, pixel byte counts from the
@@ -172,8 +172,8 @@ def build_hosts(hosts, kit, work):
 
 
 def run_hosts(folder, corpus, work, whole):
-    """Runs the hosts built in folder: every case when whole, else one read
-    and the memory host. Returns (failures, notes)."""
+    """Runs the hosts built in folder: every case when whole, else one read,
+    the memory host and the table host. Returns (failures, notes)."""
     rows = corpus_table.read(corpus)
     truncated = os.path.join(work, "truncated.bmp")
     wide = os.path.join(work, WIDE_NAME)
@@ -207,11 +207,13 @@ def run_hosts(folder, corpus, work, whole):
     status, out, err = run(os.path.join(folder, "memory_host.exe"), [], folder)
     if status != 0 or out.splitlines() != MEMORY_LINES:
         failures.append(f"memory_host: status {status}, {out!r} {err!r}; expected {MEMORY_LINES!r}")
-    notes = []
+    written = tempfile.mkdtemp(prefix="written-", dir=work)
+    found, notes = written_pages.check_table(folder, written)
+    failures += found
     if whole:
-        written = tempfile.mkdtemp(prefix="written-", dir=work)
-        found, notes = written_pages.check_writer(folder, written)
+        found, noted = written_pages.check_writer(folder, written)
         failures += found
+        notes += noted
     return failures, notes
 
 

@@ -1,9 +1,10 @@
-"""The guide's writing host under Wine, and the files it writes read back by
+"""The guide's writing hosts under Wine, and the files they write read back by
 Pillow: writer_host lists the catalogue and writes its picture as each entry,
-alone, through the buffered table, and all at once on threads.
+alone, through the buffered table, and all at once on threads; table_host
+writes and reads a page through an I/O table of its own.
 
-What each file must hold is known twice: its picture, from what the host
-says it writes (the example's own description of it: indices in runs of two
+What each file must hold is known twice: its picture, from what the hosts
+say they write (the example's own description of it: indices in runs of two
 a quarter of the palette apart, palette entry i as (37i, 91i, 255 - i)
 modulo 256, 24-bit pixels (60x, 120y, 255 - 50x)), and its bytes, pinned as
 a SHA-256 digest taken when Pillow read the picture. The bytes must be the
@@ -32,7 +33,7 @@ ENTRIES = [
     ("8 bit Palette", "None", 8, 1, 3), ("8 bit Palette", "RLE", 8, 1, 3),
     ("24 bit Color", "None", 8, 3, 120),
 ]
-# SHA-256 of each entry's file.
+# SHA-256 of each entry's file, and of table_host's.
 PINS = {
     0: "dd342ac85dc287f22a42f452c788428b3343152de71629b5d7e08cf6ba4d3842",
     1: "4dadec6d9455b8002ad75ee2a9db3c77e78e12e9baddcb4f5741724912db4d23",
@@ -44,7 +45,20 @@ PINS = {
     7: "cdc129b931220638e72d9a210ba55dd51dd853170e0e844bb781275f53b3d607",
     8: "69abee2a3217943d702e505de2f2c5c7de5536b6ab80129ff0b02581efedd43a",
     9: "3e12ab99d8db8928f1cf759283da36418fe9e7873eac5001f2b7010351a68b93",
+    "table": "82d408dfc21f059fe60b881d0ce49ed3511e1c35d268aa8115f908258040a691",
 }
+TABLE_LINES = [
+    "open, mode 0x0: ERR_FILE_NOT_FOUND (-4514)",
+    "create, attributes 0x8000: stream 0",
+    "written: 24 pixel bytes",
+    "close stream 0: 0",
+    "open, mode 0x0: stream 0",
+    "read back: width 3 height 2 bytes 24, as written",
+    "close stream 0: 0",
+]
+# table_host's page, top row first: white, grey, black over red, green, blue.
+TABLE_PICTURE = (3, 2, bytes([255, 255, 255, 128, 128, 128, 0, 0, 0,
+                              255, 0, 0, 0, 255, 0, 0, 0, 255]))
 
 
 def name(entry):
@@ -148,4 +162,24 @@ def check_writer(folder, work):
             other = os.path.join(part, f"entry-{entry}.bmp")
             if not os.path.exists(other) or open(other, "rb").read() != written:
                 failures.append(f"writer_host {how}: entry {entry} is not the file written alone")
+    return failures, notes
+
+
+def check_table(folder, work):
+    """table_host of the build in folder: a new file written and read back
+    through the host's table; an existing one left alone. Returns (failures,
+    notes)."""
+    exe = os.path.join(folder, "table_host.exe")
+    path = os.path.join(work, "table.bmp")
+    status, out, err = run(exe, [windows_path(path)], folder)
+    if status != 0 or out.splitlines() != TABLE_LINES:
+        return [f"table_host: status {status}, {out!r} {err!r}; expected {TABLE_LINES!r}"], []
+    failures, notes = read_back(path, TABLE_PICTURE, PINS["table"], "table_host's file")
+    with open(path, "rb") as f:
+        written = f.read()
+    status, out, err = run(exe, [windows_path(path)], folder)
+    again = ["open, mode 0x0: stream 0", f"{windows_path(path)}: exists", "close stream 0: 0"]
+    if status != 1 or out.splitlines() != again or open(path, "rb").read() != written:
+        failures.append(f"table_host on an existing file: status {status}, {out!r} {err!r}; "
+                        f"expected 1, {again!r} and the file as it was")
     return failures, notes

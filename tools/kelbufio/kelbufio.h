@@ -1,11 +1,12 @@
 // kelbufio, the buffered I/O function table of the KELBMP kit: a table a
 // host hands KelBmpSetIOFnsW (or KelBmpSetIOFns) in place of the driver's
 // built-in one, which buffers the table beneath it. The driver reads a
-// header field or a colour-table entry a call and writes its headers the
-// same way; on the built-in table each of those calls is a system call (262
-// of them for one 8 KiB palette page). This table serves them from a buffer
-// of KELBUFIO_BUFFER_BYTES per stream and passes each create, open, delete
-// and close to the table beneath, so the same page costs a few calls there.
+// header field or a colour-table entry a call, writes its headers the same
+// way, and moves before every read and write of pixel data; on the built-in
+// table each of those calls is a system call (some 350 to open a small page
+// of 256 colours). This table serves them from a buffer of
+// KELBUFIO_BUFFER_BYTES per stream and passes each create, open, delete and
+// close to the table beneath, so the same page costs a few calls there.
 // A static library (lib/libkelbufio.a, CMake target KELBMP::kelbufio) for
 // hosts in C99 or C++11 and later; it needs no DLL of its own.
 //
