@@ -13,10 +13,13 @@
 // KelBmpDocClose; then another KelBmpDocOpen on the same instance, or
 // KelBmpFree. KelBmpError, KelBmpDocTags, the page count and check, the
 // catalogue calls and KelBmpGetName may be called at any time. Each
-// operation below says which misuse it refuses; a pointer used after the
-// call that ends its life (a page after its close, an instance after
-// KelBmpFree, either after a second close) is the host's fault and is not
-// detected.
+// operation below says which misuse it refuses. A null instance, page or
+// address where one is needed is refused with ERR_INVALID_ARGUMENT, or -1,
+// a null list or 0 where the result is no status, recorded nowhere when
+// there is no instance to record it in. A pointer used after the call that
+// ends its life (a page after its close, an instance after KelBmpFree,
+// either after a second close) is the host's fault and is not detected.
+// RECONCILE(24): the refusal of nulls.
 //
 // Statuses. A failure of a document or page operation is recorded in the
 // instance, and KelBmpError gives the last one recorded; each operation
@@ -121,8 +124,10 @@ typedef int32_t(KELBMP_CALL* KelBmpNewProc)(DriverInstance** instance);
 typedef int32_t(KELBMP_CALL* KelBmpNew2Proc)(DriverInstance** instance, KeltList options);
 // KelBmpFree: closes the document as KelBmpDocClose does (pages opened for
 // reading are released), frees the option list when the instance made it,
-// and frees the instance. Close a page opened for writing first: it is not
-// finished here. Returns 0. The instance and its pages are gone afterwards.
+// and frees the instance. A page opened for writing that was never closed
+// is not finished, only released. Returns 0, also for a null instance. The
+// instance and its pages are gone afterwards.
+// RECONCILE(24): the release of written pages given up on.
 typedef int32_t(KELBMP_CALL* KelBmpFreeProc)(DriverInstance* instance);
 // KelBmpError: the status of the last failure recorded in the instance, or
 // 0 before the first. Not a status of its own; never fails.
@@ -150,14 +155,16 @@ typedef int32_t(KELBMP_CALL* KelBmpErrorProc)(DriverInstance* instance);
 // 256 colours), ERR_SEEK_FAILED, ERR_BMP_BIT_DEPTH (a bit count other than
 // 1, 4, 8, 24 and 32, the JPEG and PNG forms among them) or
 // ERR_BMP_COLOR_FORMAT (a 1-bit page whose two colours are not black and
-// white).
-// RECONCILE(24): a negative width is refused with ERR_BAD_FORMAT; a call
-// while a document is open on the instance is refused with STATUS-24.
+// white); a negative width is ERR_BAD_FORMAT too. A call while a document
+// is open on the instance is refused with a recorded ERR_TOO_MANY_OPEN, and
+// that document stays open as it was: close it first.
+// RECONCILE(24): the negative width and the second open.
 typedef int32_t(KELBMP_CALL* KelBmpDocOpenProc)(DriverInstance* instance);
 // KelBmpDocClose: releases every page opened for reading that is still open
 // (their pointers are gone afterwards) and closes the stream; the table's
 // result is not looked at. Close a page opened for writing first: the
-// document does not finish it. With no document open it does nothing.
+// document does not finish it, and a later write or close of that page is
+// refused (KelBmpFree releases it). With no document open it does nothing.
 // Returns 0.
 typedef int32_t(KELBMP_CALL* KelBmpDocCloseProc)(DriverInstance* instance);
 // KelBmpDocTags: the instance's option list (the host's, or the one
@@ -196,12 +203,12 @@ typedef int32_t(KELBMP_CALL* KelBmpDocPageDeleteProc)(DriverInstance* instance, 
 // Once a written page is closed, the next page open, in either mode, reads
 // the new file's headers back, and the document is one opened for reading.
 // Returns 0; ERR_BAD_PAGE_NUMBER for a page number above 1 and
-// ERR_NO_SUCH_PAGE for page 1 of a created document whose page is not
+// ERR_NO_SUCH_PAGE for reading a created document whose page is not
 // finished, neither recorded; otherwise a recorded status: ERR_INVALID_HANDLE
 // (no document is open), ERR_NO_MEMORY, ERR_SEEK_FAILED, the tag library's
-// status, or the header reader's status when a written page is read back.
-// RECONCILE(24): after a failed read-back every later page open fails too,
-// with STATUS-24.
+// status, or the header reader's status when a written page is read back;
+// while that read-back fails, every page open tries it again and fails.
+// RECONCILE(24): ERR_NO_SUCH_PAGE for page 0 too, and the read-back retried.
 typedef int32_t(KELBMP_CALL* KelBmpPageOpenProc)(DriverInstance* instance, PageRecord** page,
                                                   int32_t pageNumber, uint32_t openFlags);
 // KelBmpPageReset: for a page opened for writing, the next KelBmpPageWrite
@@ -213,12 +220,13 @@ typedef int32_t(KELBMP_CALL* KelBmpPageResetProc)(PageRecord* page);
 // KelBmpPageClose: releases a page opened for reading, with its tags, and
 // returns 0. A page opened for writing is finished first: the file header
 // gets the file's final size, the document counts one page, and the page is
-// released; when that header cannot be written the status is returned and
-// recorded, and the page stays open, so that the host can close it again.
-// The close does not count the pixel bytes: a page given fewer bytes than
+// released. It stays open, with a recorded status, so that the host can hand
+// bytes over or close it again: ERR_BAD_FORMAT while no pixel byte follows
+// the headers (such a file no reader reads), ERR_INVALID_HANDLE once its
+// document is closed, or the status of writing the file header. Beyond that
+// the close does not count the pixel bytes: a page given fewer bytes than
 // its rows need is closed with 0 and its file holds a truncated page.
-// RECONCILE(24): a page opened for writing whose document was closed is
-// refused with ERR_INVALID_HANDLE.
+// RECONCILE(24): ERR_BAD_FORMAT before pixel data, ERR_INVALID_HANDLE.
 typedef int32_t(KELBMP_CALL* KelBmpPageCloseProc)(PageRecord* page);
 // KelBmpPageTags: the page's tag list, the page's own until it is closed:
 // read it (and, for a page opened for writing, set its tags' values), never
@@ -241,13 +249,17 @@ typedef int32_t(KELBMP_CALL* KelBmpPageReadProc)(PageRecord* page, void* buffer,
 // status (the headers are written again on the next call); ERR_WRITE_FAILED
 // when a write fails or the bytes would take the file to 2 GiB or more (the
 // write position stays, so the same bytes can be handed over again);
-// ERR_SEEK_FAILED.
-// RECONCILE(24): a page opened for reading is refused with STATUS-24 before
-// any stream call; a page whose document was closed, with
-// ERR_INVALID_HANDLE; tags that cannot make a BMP readers read (a palette
-// page without ColorMap, a bit count and colour table that do not match,
-// KEL_COMPRESSION_RLE at a bit count other than 4 and 8, an ImageWidth of
-// 2^31 or more) are refused at the first write with STATUS-24.
+// ERR_SEEK_FAILED. Refused before any stream call: a page opened for
+// reading (ERR_INVALID_ARGUMENT), a page whose document was closed
+// (ERR_INVALID_HANDLE), and, at the first write, tags that make no BMP
+// readers take (ERR_BAD_FORMAT): an ImageWidth of 2^31 or more, a bit count
+// other than 1, 4, 8, 16, 24 and 32, a palette whose entries the bit count
+// does not address (BitsPerSample 4 with two samples),
+// KEL_COMPRESSION_RLE at a bit count other than 4 and 8; a palette page
+// whose ColorMap holds fewer than 3 x 2^BitsPerSample values fails with the
+// tag library's status. The driver's own description of a 32-bit page
+// (8 bits, 4 samples, KEL_PHOTOMETRIC_BGRX) writes a 32-bit page.
+// RECONCILE(24): these refusals, and the 32-bit page.
 typedef int32_t(KELBMP_CALL* KelBmpPageWriteProc)(PageRecord* page, const void* bytes,
                                                    uint32_t count);
 // KelBmpPageGetData: copies count values of tag, from index first on, into
