@@ -13,8 +13,8 @@ Under Wine, the minimal host reads corpus files, reports a truncated copy
 with the counts the guide gives, and opens a name outside the ANSI code page
 through UTF-16 but not through ASCII; the memory host writes a "mem:" block
 and reads a block of its own; the writer host and the table host write
-pages that Pillow reads back (written_pages.py). Every value the guide gives
-a header's name must be the header's.
+pages that ImageMagick and Pillow read back (written_pages.py). Every value
+the guide gives a header's name must be the header's.
 
 Expected descriptions come from the corpus table, pixel byte counts from the
 header fields: rows padded to 4 bytes, or the run-length data as stored.
@@ -173,7 +173,7 @@ def build_hosts(hosts, kit, work):
 
 def run_hosts(folder, corpus, work, whole):
     """Runs the hosts built in folder: every case when whole, else one read,
-    the memory host and the table host. Returns (failures, notes)."""
+    the memory host and the table host. Returns the failures."""
     rows = corpus_table.read(corpus)
     truncated = os.path.join(work, "truncated.bmp")
     wide = os.path.join(work, WIDE_NAME)
@@ -208,21 +208,18 @@ def run_hosts(folder, corpus, work, whole):
     if status != 0 or out.splitlines() != MEMORY_LINES:
         failures.append(f"memory_host: status {status}, {out!r} {err!r}; expected {MEMORY_LINES!r}")
     written = tempfile.mkdtemp(prefix="written-", dir=work)
-    found, notes = written_pages.check_table(folder, written)
-    failures += found
+    failures += written_pages.check_table(folder, written)
     if whole:
-        found, noted = written_pages.check_writer(folder, written)
-        failures += found
-        notes += noted
-    return failures, notes
+        failures += written_pages.check_writer(folder, written)
+    return failures
 
 
 def check(source, build, corpus, objdump, cc, cxx, work):
-    """(failures, notes) of the whole kit."""
+    """The failures of the whole kit."""
     kit = os.path.join(work, "kit")
     subprocess.run(["cmake", "--install", build, "--prefix", kit], check=True,
                    stdout=subprocess.DEVNULL)
-    failures, notes = check_layout(source, build, objdump, kit), []
+    failures = check_layout(source, build, objdump, kit)
     with open(os.path.join(kit, GUIDE, "integrating.md"), encoding="utf-8") as f:
         guide = f.read()
     hosts = os.path.join(work, "hosts")
@@ -234,18 +231,14 @@ def check(source, build, corpus, objdump, cc, cxx, work):
     failures += cxx_failures
     folders = list(built.values()) + ([cxx_folder] if not cxx_failures else [])
     for number, folder in enumerate(folders):
-        found, noted = run_hosts(folder, corpus, work, whole=number == 0 or folder == cxx_folder)
-        failures += found
-        notes += noted
-    return failures, notes
+        failures += run_hosts(folder, corpus, work, whole=number == 0 or folder == cxx_folder)
+    return failures
 
 
 def main():
     source, build, corpus, objdump, cc, cxx = sys.argv[1:7]
     with tempfile.TemporaryDirectory(prefix="kelbmp-kit-") as work:
-        failures, notes = check(source, build, corpus, objdump, cc, cxx, work)
-    for note in notes:
-        print(note)
+        failures = check(source, build, corpus, objdump, cc, cxx, work)
     for failure in failures:
         print("FAIL:", failure)
     if failures:

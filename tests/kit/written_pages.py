@@ -1,25 +1,22 @@
 """The guide's writing hosts under Wine, and the files they write read back by
-Pillow: writer_host lists the catalogue and writes its picture as each entry,
-alone, through the buffered table, and all at once on threads; table_host
-writes and reads a page through an I/O table of its own.
+ImageMagick and Pillow: writer_host lists the catalogue and writes its
+picture as each entry, alone, through the buffered table, and all at once on
+threads; table_host writes and reads a page through an I/O table of its own.
 
-What each file must hold is known twice: its picture, from what the hosts
-say they write (the example's own description of it: indices in runs of two
-a quarter of the palette apart, palette entry i as (37i, 91i, 255 - i)
-modulo 256, 24-bit pixels (60x, 120y, 255 - 50x)), and its bytes, pinned as
-a SHA-256 digest taken when Pillow read the picture. The bytes must be the
-pinned ones; Pillow must read the picture, and where it does not while the
-bytes are the pinned ones, the peer changed, which is a note, not a failure.
+Each file's bytes are pinned, as a SHA-256 digest taken when both peers read
+its picture, and must be the pinned ones. The picture is known from what the
+hosts say they write (the example's own description of it: indices in runs
+of two a quarter of the palette apart, palette entry i as (37i, 91i, 255 -
+i) modulo 256, 24-bit pixels (60x, 120y, 255 - 50x)), and ImageMagick and
+Pillow must decode the file to it, each the other's second reference: one
+that does not is a note, both a failure.
 """
-import hashlib
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import peers  # noqa: E402
 from bmptool_run import run, windows_path  # noqa: E402
-
-from PIL import Image  # noqa: E402  (Debian's python3-pil)
 
 WIDTH, HEIGHT = 5, 3
 NONE, RLE = 50001, 50006
@@ -106,30 +103,20 @@ def pixel_bytes(entry):
     return 2 * runs + 2 * HEIGHT
 
 
-def read_back(path, want, pin, label):
-    """Failures and notes of one written file against its picture and pin."""
+def read_back(path, want, pin, label, failures):
+    """Holds one written file to its pin and its picture."""
     with open(path, "rb") as f:
-        digest = hashlib.sha256(f.read()).hexdigest()
-    try:
-        with Image.open(path) as image:
-            pillow = (image.width, image.height, image.convert("RGB").tobytes())
-    except (OSError, ValueError) as problem:
-        pillow = problem
-    failures, notes = [], []
-    seen = "reads the picture" if pillow == want else f"reads {str(pillow)[:80]}"
+        digest = peers.digest(f.read())
     if digest != pin:
-        failures.append(f"{label}: its bytes are not the pinned ones (SHA-256 {digest}); "
-                        f"{peers.version('pillow')} {seen}")
-    elif pillow != want:
-        notes.append(peers.note("pillow", label, f"{seen}, not the picture of the pinned bytes"))
-    return failures, notes
+        failures.append(f"{label}: its bytes are not the pinned ones (SHA-256 {digest})")
+    peers.decoded_alike(label, path, want, failures)
 
 
 def check_writer(folder, work):
     """writer_host of the build in folder: the listing, every entry alone,
-    through the buffered table and on threads. Returns (failures, notes)."""
+    through the buffered table and on threads. Returns the failures."""
     exe = os.path.join(folder, "writer_host.exe")
-    failures, notes = [], []
+    failures = []
     status, out, err = run(exe, ["--list"], folder)
     if status != 0 or out.splitlines() != listing():
         failures.append(f"writer_host --list: status {status}, {out!r} {err!r}")
@@ -153,28 +140,27 @@ def check_writer(folder, work):
         path = os.path.join(alone, f"entry-{entry}.bmp")
         if not os.path.exists(path):
             continue
-        found, noted = read_back(path, picture(entry), PINS[entry], f"writer_host entry {entry}")
-        failures += found
-        notes += noted
+        read_back(path, picture(entry), PINS[entry], f"writer_host entry {entry}", failures)
         with open(path, "rb") as f:
             written = f.read()
         for part, how in ((buffered, "--buffered"), (together, "--all")):
             other = os.path.join(part, f"entry-{entry}.bmp")
             if not os.path.exists(other) or open(other, "rb").read() != written:
                 failures.append(f"writer_host {how}: entry {entry} is not the file written alone")
-    return failures, notes
+    return failures
 
 
 def check_table(folder, work):
     """table_host of the build in folder: a new file written and read back
-    through the host's table; an existing one left alone. Returns (failures,
-    notes)."""
+    through the host's table; an existing one left alone. Returns the
+    failures."""
     exe = os.path.join(folder, "table_host.exe")
     path = os.path.join(work, "table.bmp")
     status, out, err = run(exe, [windows_path(path)], folder)
     if status != 0 or out.splitlines() != TABLE_LINES:
-        return [f"table_host: status {status}, {out!r} {err!r}; expected {TABLE_LINES!r}"], []
-    failures, notes = read_back(path, TABLE_PICTURE, PINS["table"], "table_host's file")
+        return [f"table_host: status {status}, {out!r} {err!r}; expected {TABLE_LINES!r}"]
+    failures = []
+    read_back(path, TABLE_PICTURE, PINS["table"], "table_host's file", failures)
     with open(path, "rb") as f:
         written = f.read()
     status, out, err = run(exe, [windows_path(path)], folder)
@@ -182,4 +168,4 @@ def check_table(folder, work):
     if status != 1 or out.splitlines() != again or open(path, "rb").read() != written:
         failures.append(f"table_host on an existing file: status {status}, {out!r} {err!r}; "
                         f"expected 1, {again!r} and the file as it was")
-    return failures, notes
+    return failures
