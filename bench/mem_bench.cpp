@@ -12,7 +12,7 @@
 
 #include "bench/bench_table.h"
 #include "bench/timing.h"
-#include "host/kelramn/kelramn.h"
+#include "standins/kelramn/kelramn.h"
 
 namespace {
 

@@ -22,7 +22,7 @@ if(KELBMP_TOOLS)
   install(TARGETS bmptool RUNTIME DESTINATION bin)
 endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/ DESTINATION include FILES_MATCHING PATTERN "*.h")
-install(FILES ${CMAKE_SOURCE_DIR}/host/kelramn/kelramn.h ${CMAKE_SOURCE_DIR}/tools/kelbufio/kelbufio.h
+install(FILES ${CMAKE_SOURCE_DIR}/standins/kelramn/kelramn.h ${CMAKE_SOURCE_DIR}/tools/kelbufio/kelbufio.h
         DESTINATION include)
 install(FILES ${CMAKE_SOURCE_DIR}/driver/kelbmp.def DESTINATION lib)
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/kit/mingw-i686.cmake DESTINATION share/KELBMP)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Holds the driver's folders to their order: each may include only from the
 folders below it (include/ and hostlib/, then io/, then bmp/, then
-catalogue/ and driver/), never from one above it or from host/, tools/,
+catalogue/ and driver/), never from one above it or from standins/, tools/,
 bench/ or tests/. The format core (bmp/) must reach no Windows header, by
 any chain of includes, so that it can be built for other platforms.
 

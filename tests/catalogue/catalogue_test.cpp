@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "catalogue_host.h"
-#include "host/kellocn/kellocn.h"
-#include "host/keltiffn/keltiffn.h"
+#include "standins/kellocn/kellocn.h"
+#include "standins/keltiffn/keltiffn.h"
 
 // Found by argument lookup beside the record, for comparing preset lists.
 static bool operator==(const KelTagPreset& a, const KelTagPreset& b) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/keltiffn/keltiffn.h"
+#include "standins/keltiffn/keltiffn.h"
 
 #include "support/named_rows.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "catalogue_host.h"
-#include "host/kellocn/kellocn.h"
-#include "host/keltiffn/keltiffn.h"
+#include "standins/kellocn/kellocn.h"
+#include "standins/keltiffn/keltiffn.h"
 
 #include "support/named_rows.h"
 

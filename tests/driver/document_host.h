@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/keltiffn/keltiffn.h"
+#include "standins/keltiffn/keltiffn.h"
 #include "support/document_fixture.h"
 #include "support/temp_dir.h"
 #include "support/test_io_table.h"

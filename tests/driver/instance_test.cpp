@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "host/keltiffn/keltiffn.h"
+#include "standins/keltiffn/keltiffn.h"
 #include "support/temp_dir.h"
 #include "tools/hostkit/loaded_driver.h"
 #include "tools/hostkit/text_conversion.h"

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "support/process_state.h"
-#include "host/kelramn/kelramn.h"
+#include "standins/kelramn/kelramn.h"
 #include "support/document_fixture.h"
+#include "support/process_state.h"
 #include "support/temp_dir.h"
 #include "tools/hostkit/bmp_builder.h"
 #include "tools/hostkit/page_reading.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/kellocn/kellocn.h"
 #include "kelbmp_status.h"
+#include "standins/kellocn/kellocn.h"
 
 #include "support/export_rows.h"
 #include "support/named_rows.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/kelramn/kelramn.h"
 #include "kelbmp_status.h"
+#include "standins/kelramn/kelramn.h"
 
 #include "support/named_rows.h"
 

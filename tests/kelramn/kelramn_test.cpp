@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/kelramn/kelramn.h"
 #include "kelbmp_status.h"
+#include "standins/kelramn/kelramn.h"
 
 #include "support/export_rows.h"
 #include "support/named_rows.h"

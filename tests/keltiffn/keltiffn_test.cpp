@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/keltiffn/keltiffn.h"
+#include "standins/keltiffn/keltiffn.h"
 
 #include "support/export_rows.h"
 #include "support/named_rows.h"

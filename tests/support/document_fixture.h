@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/keltiffn/keltiffn.h"
+#include "standins/keltiffn/keltiffn.h"
 #include "tools/hostkit/loaded_driver.h"
 #include "tools/hostkit/option_list.h"
 #include "tools/hostkit/page_reading.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/kelramn/kelramn.h"
+#include "standins/kelramn/kelramn.h"
 #include "support/process_state.h"
 #include "support/temp_dir.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/keltiffn/keltiffn.h"
 #include "kelbmp.h"
+#include "standins/keltiffn/keltiffn.h"
 
 // OpenMode of a document that is read, with full sharing.
 inline constexpr uint32_t kOpenForReading = 0;

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "host/keltiffn/keltiffn.h"
+#include "standins/keltiffn/keltiffn.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // host drives KELBMP.
 #include "tools/bmptool/documents/page_reader.h"
 
-#include "host/keltiffn/keltiffn.h"
+#include "standins/keltiffn/keltiffn.h"
 #include "tools/bmptool/documents/document_io_table.h"
 #include "tools/hostkit/option_list.h"
 #include "tools/hostkit/page_reading.h"

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "host/keltiffn/keltiffn.h"
+#include "standins/keltiffn/keltiffn.h"
 #include "tools/bmptool/documents/document_io_table.h"
 #include "tools/bmptool/interruption.h"
 #include "tools/hostkit/option_list.h"

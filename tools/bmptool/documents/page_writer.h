@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/keltiffn/keltiffn.h"
+#include "standins/keltiffn/keltiffn.h"
 
 #include "tools/bmptool/documents/page_to_write.h"
 #include "tools/hostkit/loaded_driver.h"

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/kelramn/kelramn.h"
 #include "kelbmp_status.h"
+#include "standins/kelramn/kelramn.h"
 #include "tools/bmptool/documents/failure_cause.h"
 #include "tools/bmptool/outputs/spool_file.h"
 #include "tools/bmptool/outputs/standard_names.h"

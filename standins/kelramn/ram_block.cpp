@@ -1,7 +1,7 @@
 // The paged bytes of one block: growing, reading, replacing. Growth first
 // makes every page it needs and only then copies, so that running out of
 // memory part way leaves the bytes as they were.
-#include "host/kelramn/ram_block.h"
+#include "standins/kelramn/ram_block.h"
 
 #include <algorithm>
 #include <cstring>

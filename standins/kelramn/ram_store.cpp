@@ -1,14 +1,14 @@
 // Blocks by name and streams by handle behind one lock. A call that adds
 // records makes every one of them before it changes anything, so that
 // running out of memory leaves the state as it was.
-#include "host/kelramn/ram_store.h"
+#include "standins/kelramn/ram_store.h"
 
 #include <map>
 #include <mutex>
 #include <string>
 
-#include "host/kelramn/ram_block.h"
 #include "kelbmp_status.h"
+#include "standins/kelramn/ram_block.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // kelramn.dll's exports: the wide and narrow I/O function tables over the
 // block store, the narrow slots' conversion of ANSI names, and the host
 // calls. The contract of every export is in kelramn.h.
-#include "host/kelramn/kelramn.h"
+#include "standins/kelramn/kelramn.h"
 
 #include <windows.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/kelramn/ram_store.h"
 #include "kelbmp_status.h"
+#include "standins/kelramn/ram_store.h"
 
 namespace {
 
