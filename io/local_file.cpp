@@ -10,6 +10,7 @@
 #include <cwchar>
 
 #include "io/builtin_streams.h"
+#include "io/name_prefixes.h"
 #include "io/stream_record.h"
 #include "io/system_error.h"
 #include "kelbmp_status.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr DWORD kReadWrite = GENERIC_READ | GENERIC_WRITE;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
-constexpr wchar_t kFilePrefix[] = L"file://";
-constexpr size_t kFilePrefixUnits = 7;
 constexpr LONGLONG kLargestPosition = 0x7FFFFFFF;
 
 // Access of the open mode's bits 0-1.
@@ -43,12 +42,7 @@ DWORD ShareOfMode(uint32_t mode) {
 
 // The path behind a "file://" prefix of any case, or the name itself.
 const wchar_t* WithoutFilePrefix(const wchar_t* name) {
-    for (size_t i = 0; i < kFilePrefixUnits; ++i) {
-        wchar_t c = name[i];
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-        if (c != kFilePrefix[i]) return name;
-    }
-    return name + kFilePrefixUnits;
+    return BeginsWithAnyCase(name, kFilePrefix) ? name + kFilePrefix.units : name;
 }
 
 HANDLE OpenExisting(const wchar_t* name, DWORD access, DWORD share) {

@@ -7,13 +7,14 @@
 #include <cwchar>
 
 #include "io/library_load.h"
+#include "io/name_prefixes.h"
 #include "io/stream_record.h"
 
 namespace {
 
 // Constant-initialised: nothing of it is set up at load time.
 SchemeEntry schemeTable[] = {
-    {L"mem:", L"kelramn", 0, nullptr, nullptr},
+    {kMemoryPrefix.wide, L"kelramn", 0, nullptr, nullptr},
     {nullptr, nullptr, 0, nullptr, nullptr},
 };
 SRWLOCK schemeLock = SRWLOCK_INIT;

@@ -13,6 +13,7 @@
 
 #include "io/library_load.h"
 #include "io/memory.h"
+#include "io/name_prefixes.h"
 #include "io/stream_record.h"
 #include "kelbmp_status.h"
 
@@ -44,24 +45,8 @@ typedef BOOL(WINAPI* CloseProc)(Internet handle);
 // first loads at worst try the library twice.
 volatile LONG internetLoadFailed = 0;
 
-struct UrlPrefix {
-    const wchar_t* text;  // lower case
-    size_t units;
-};
-constexpr UrlPrefix kUrlPrefixes[] = {{L"http:", 5}, {L"https:", 6}, {L"ftp:", 4}};
-constexpr UrlPrefix kFtpPrefix = {L"ftp:", 4};
-
-bool BeginsWithAnyCase(const wchar_t* name, const UrlPrefix& prefix) {
-    for (size_t i = 0; i < prefix.units; ++i) {
-        wchar_t c = name[i];
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-        if (c != prefix.text[i]) return false;
-    }
-    return true;
-}
-
 bool IsUrl(const wchar_t* name) {
-    for (const UrlPrefix& prefix : kUrlPrefixes)
+    for (const NamePrefix& prefix : kUrlPrefixes)
         if (BeginsWithAnyCase(name, prefix)) return true;
     return false;
 }

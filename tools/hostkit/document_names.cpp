@@ -4,14 +4,10 @@
 
 #include <windows.h>
 
+#include "io/name_prefixes.h"
 #include "tools/hostkit/text_conversion.h"
 
 namespace {
-
-// The driver's prefixes, in the order its built-in open tests them.
-constexpr std::string_view kMemoryPrefix = "mem:";
-constexpr std::string_view kUrlPrefixes[] = {"http:", "https:", "ftp:"};
-constexpr std::string_view kFilePrefix = "file://";
 
 struct StandardPath {
     std::string_view unixPath;
@@ -96,10 +92,10 @@ NameKind StandardKind(std::string_view name) {
 
 NameKind ClassifyName(std::string_view name) {
     if (name == "-") return NameKind::Dash;
-    if (name.starts_with(kMemoryPrefix)) return NameKind::Memory;
-    for (std::string_view prefix : kUrlPrefixes)
-        if (StartsWithAnyCase(name, prefix)) return NameKind::Url;
-    if (StartsWithAnyCase(name, kFilePrefix)) return NameKind::FileUrl;
+    if (name.starts_with(kMemoryPrefix.text)) return NameKind::Memory;
+    for (const NamePrefix& prefix : kUrlPrefixes)
+        if (StartsWithAnyCase(name, prefix.text)) return NameKind::Url;
+    if (StartsWithAnyCase(name, kFilePrefix.text)) return NameKind::FileUrl;
     if (IsDevice(name)) return NameKind::Device;
     if (!name.empty() && MayBeStandard(name)) return StandardKind(name);
     return NameKind::Local;
@@ -108,5 +104,9 @@ NameKind ClassifyName(std::string_view name) {
 bool IsLocalKind(NameKind kind) { return kind == NameKind::Local || kind == NameKind::FileUrl; }
 
 std::string_view LocalPath(std::string_view name) {
-    return StartsWithAnyCase(name, kFilePrefix) ? name.substr(kFilePrefix.size()) : name;
+    return StartsWithAnyCase(name, kFilePrefix.text) ? name.substr(kFilePrefix.units) : name;
+}
+
+std::string_view BlockName(std::string_view name) {
+    return name.starts_with(kMemoryPrefix.text) ? name.substr(kMemoryPrefix.units) : name;
 }

@@ -22,9 +22,9 @@ enum class NameKind {
                 // or a name in the device namespace \\.\ (//./)
 };
 
-// What name is. The prefixes are tested in the driver's order, so "mem:"
-// names are blocks only as the driver spells them (MEM:x is a local name),
-// and "file://" is no URL. The standard-stream names beyond "-" are those
+// What name is. The prefixes are the driver's own (io/name_prefixes.h),
+// tested in its order, so "mem:" names are blocks only as the driver spells
+// them (MEM:x is a local name), and "file://" is no URL. The standard-stream names beyond "-" are those
 // Wine's file system maps to /dev/stdin and /dev/stdout, in every spelling
 // (Z:\dev\stdout, \dev\fd\1, z:/DEV/STDOUT); outside Wine there are none.
 NameKind ClassifyName(std::string_view name);
@@ -35,3 +35,7 @@ bool IsLocalKind(NameKind kind);
 
 // The local path that name opens: name without its "file://" prefix.
 std::string_view LocalPath(std::string_view name);
+
+// The name a "mem:" block has in the memory-stream library: name past its
+// prefix ("mem:scan" gives "scan"); any other name as it is.
+std::string_view BlockName(std::string_view name);

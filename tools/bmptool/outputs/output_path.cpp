@@ -13,7 +13,7 @@ std::string OutputPath(std::string_view dir, std::string_view name, std::string_
                        std::span<const std::string_view> stripped) {
     // The last component, past a "mem:" block's prefix or a drive's "X:"; a
     // colon anywhere else stays, and BeginOutput refuses the name.
-    if (ClassifyName(name) == NameKind::Memory) name.remove_prefix(4);
+    name = BlockName(name);
     const size_t cut = name.find_last_of("/\\");
     std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
     if (cut == std::string_view::npos && name.size() >= 2 && name[1] == ':' &&
