@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/hostkit/document_names.h"
@@ -71,6 +72,22 @@ TEST(DocumentNames, LocalPathDropsTheFilePrefixInAnyCase) {
     EXPECT_EQ(LocalPath("FiLe://page.bmp"), "page.bmp");
     EXPECT_EQ(LocalPath("page.bmp"), "page.bmp");
     EXPECT_EQ(LocalPath("MEM:out.pnm"), "MEM:out.pnm");
+}
+
+TEST(DocumentNames, BlockNameDropsOnlyTheDriversSpelling) {
+    EXPECT_EQ(BlockName("mem:pages/1"), "pages/1");
+    EXPECT_EQ(BlockName("MEM:out.pnm"), "MEM:out.pnm");
+}
+
+// Where the last component starts: past the last separator of either kind,
+// else past a drive's letter and colon; no other colon splits a name.
+TEST(DocumentNames, LastComponentStart) {
+    const std::pair<std::string, size_t> cases[] = {
+        {"page.bmp", 0},   {"out/new/page.bmp", 8}, {"out\\page.bmp", 4}, {"/page.bmp", 1},
+        {"C:page.bmp", 2}, {"c:\\page.bmp", 3},     {"1:page.bmp", 0},    {"MEM:out.pnm", 0},
+        {"a/b:c.bmp", 2},  {"out/", 4},             {"", 0},
+    };
+    for (const auto& [path, start] : cases) EXPECT_EQ(LastComponentStart(path), start) << path;
 }
 
 }  // namespace

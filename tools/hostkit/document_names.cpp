@@ -107,6 +107,14 @@ std::string_view LocalPath(std::string_view name) {
     return StartsWithAnyCase(name, kFilePrefix.text) ? name.substr(kFilePrefix.units) : name;
 }
 
+size_t LastComponentStart(std::string_view path) {
+    const size_t cut = path.find_last_of("/\\");
+    if (cut != std::string_view::npos) return cut + 1;
+    const bool drive = path.size() >= 2 && path[1] == ':' &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    return drive ? 2 : 0;
+}
+
 std::string_view BlockName(std::string_view name) {
     return name.starts_with(kMemoryPrefix.text) ? name.substr(kMemoryPrefix.units) : name;
 }

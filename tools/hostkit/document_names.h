@@ -36,6 +36,12 @@ bool IsLocalKind(NameKind kind);
 // The local path that name opens: name without its "file://" prefix.
 std::string_view LocalPath(std::string_view name);
 
+// Where path's last component starts: after its last '/' or '\\', else
+// after a drive's "X:" (a letter and a colon), else at 0. A colon elsewhere
+// is part of a name: "MEM:out.pnm" is a file in the current folder, whose
+// folder is "".
+size_t LastComponentStart(std::string_view path);
+
 // The name a "mem:" block has in the memory-stream library: name past its
 // prefix ("mem:scan" gives "scan"); any other name as it is.
 std::string_view BlockName(std::string_view name);

@@ -3,6 +3,8 @@
 // error texts.
 #include "tools/bmptool/documents/failure_cause.h"
 
+#include <algorithm>
+
 #include "kelbmp_status.h"
 #include "tools/hostkit/document_names.h"
 #include "tools/hostkit/status_text.h"
@@ -20,11 +22,13 @@ bool IsLocalName(const std::string& name) {
     return !HasDocumentBase() && IsLocalKind(ClassifyName(name));
 }
 
-// The name's folder ("" for a bare name in the current folder).
+// The name's folder as a message names it: without its final separator
+// but the root's ("" for a bare name in the current folder, "X:" for a
+// drive's).
 std::string FolderOf(const std::string& path) {
-    const size_t cut = path.find_last_of("/\\");
-    if (cut == std::string::npos) return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : "";
-    return path.substr(0, cut == 0 ? 1 : cut);
+    size_t end = LastComponentStart(path);
+    if (end > 0 && (path[end - 1] == '/' || path[end - 1] == '\\')) end = std::max<size_t>(end - 1, 1);
+    return path.substr(0, end);
 }
 
 // What the file's first bytes say when the driver refused its format.

@@ -11,6 +11,7 @@
 #include "tools/bmptool/outputs/output_folders.h"
 #include "tools/bmptool/outputs/spool_file.h"
 #include "tools/bmptool/outputs/standard_names.h"
+#include "tools/hostkit/document_names.h"
 #include "tools/hostkit/text_conversion.h"
 
 namespace {
@@ -23,17 +24,6 @@ std::atomic<unsigned> temporaryCount{0};
 bool IsInPlaceName(const std::string& name) {
     const NameKind kind = ClassifyName(name);
     return kind == NameKind::Memory || kind == NameKind::Device;
-}
-
-// Where path's last component starts: after its last separator, or after
-// a drive's "X:". A colon elsewhere is part of a name (MEM:out.pnm is a
-// file in the current folder).
-size_t LastComponentStart(const std::string& path) {
-    const size_t cut = path.find_last_of("/\\");
-    if (cut != std::string::npos) return cut + 1;
-    const bool drive = path.size() >= 2 && path[1] == ':' &&
-                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-    return drive ? 2 : 0;
 }
 
 // A new spool name for standard output, kept in out. The file is removed

@@ -14,12 +14,7 @@ std::string OutputPath(std::string_view dir, std::string_view name, std::string_
     // The last component, past a "mem:" block's prefix or a drive's "X:"; a
     // colon anywhere else stays, and BeginOutput refuses the name.
     name = BlockName(name);
-    const size_t cut = name.find_last_of("/\\");
-    std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
-    if (cut == std::string_view::npos && name.size() >= 2 && name[1] == ':' &&
-        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
-        last.remove_prefix(2);
-    std::string stem(last);
+    std::string stem(name.substr(LastComponentStart(name)));
     for (std::string_view suffix : stripped) {
         if (stem.size() < suffix.size()) continue;
         if (SameAsciiText(std::string_view(stem).substr(stem.size() - suffix.size()), suffix)) {
