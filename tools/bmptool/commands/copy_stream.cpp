@@ -18,6 +18,7 @@
 #include "tools/bmptool/pictures/page_copy.h"
 #include "tools/bmptool/pictures/pixel_limit.h"
 #include "tools/bmptool/pictures/run_length.h"
+#include "tools/bmptool/pictures/widest_row.h"
 #include "tools/bmptool/refusal.h"
 #include "tools/hostkit/row_stride.h"
 #include "tools/hostkit/status_text.h"
@@ -26,9 +27,6 @@ namespace {
 
 constexpr uint32_t kRowsPerCall = 4;
 constexpr uint32_t kRunLengthCall = 4096;
-// The widest row held at once, as for topnm (pictures/pnm_stream.cpp): a wider one
-// is refused rather than allocated on a header's word.
-constexpr uint64_t kWidestRow = uint64_t{64} << 20;
 
 // The rows of a streamed copy between the reading and the writing.
 struct RowPassage {
@@ -173,12 +171,8 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name, Ou
         passage.outStride = RowStride(out);
         const uint64_t widest = runLength ? (topDown ? layout.width : 0)
                                           : std::max(passage.stride, passage.outStride);
-        if (widest > kWidestRow) {
-            header.refusal = "a row of " + std::to_string(layout.width) +
-                             " pixels is wider than bmptool holds";
-            return false;
-        }
-        header.refusal = PixelLimitRefusal(layout);
+        header.refusal = WidestRowRefusal(layout.width, widest);
+        if (header.refusal.empty()) header.refusal = PixelLimitRefusal(layout);
         if (header.refusal.empty()) header.refusal = SpaceRefusal(output, header.page, passage);
         if (!header.refusal.empty()) return false;
         // The row read, it as written, and a call's rows on their way.

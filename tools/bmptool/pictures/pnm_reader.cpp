@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "tools/bmptool/pictures/pixel_decoder.h"
+#include "tools/bmptool/pictures/widest_row.h"
 #include "tools/hostkit/decimal_number.h"
 
 namespace {
@@ -416,8 +417,7 @@ std::string OpenPnmRows(const PnmSource& source, const PnmHeader& header, PnmRow
         }
     }
     // After the scan: a plain raster that is not there is refused as such.
-    if (rgbRow > kPnmWidestRow)
-        return "a row of " + std::to_string(width) + " pixels is wider than bmptool holds";
+    if (std::string refusal = WidestRowRefusal(width, rgbRow); !refusal.empty()) return refusal;
     rows.scale.resize(size_t{header.maxval} + 1);
     for (uint32_t v = 0; v <= header.maxval; ++v)
         rows.scale[v] = static_cast<uint8_t>((uint64_t{v} * 255 + header.maxval / 2) / header.maxval);

@@ -64,13 +64,10 @@ struct PnmRows {
 };
 
 inline constexpr uint64_t kPnmWindowBytes = uint64_t{1} << 20;
-// The widest row bmptool holds: a row of more RGB bytes is refused rather
-// than allocated.
-inline constexpr uint64_t kPnmWidestRow = uint64_t{64} << 20;
 
 // Prepares the rows of header's picture and checks that the raster is all
 // there, before anything is allocated for it. Returns "" or the refusal: a
-// row wider than kPnmWidestRow, a raster that ends early (binary: the
+// row of more RGB bytes than widest_row.h holds, a raster that ends early (binary: the
 // source is shorter than the rows need; plain: the text runs out of
 // samples), a sample above maxval (binary rasters are read through once
 // for it where their samples can be), and, in plain text, anything but

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "tools/bmptool/pictures/run_length.h"
+#include "tools/bmptool/pictures/widest_row.h"
 #include "tools/hostkit/row_stride.h"
 
 namespace {
 
-constexpr uint64_t kWidestRow = uint64_t{64} << 20;
 constexpr uint64_t kWindowBytes = uint64_t{4} << 20;
 
 // Writes the window's rows; false when that failed.
@@ -61,8 +61,9 @@ std::string BeginPnmStream(const PageTags& layout, bool smallest, OutputFile& ou
     s.stride = layout.compression == KEL_COMPRESSION_RLE ? ::RowStride(8, layout.width)
                                                          : RowStride(layout);
     s.outRow = PnmRowBytes(s.kind, layout.width);
-    if (s.outRow > kWidestRow || s.stride > kWidestRow)
-        return "a row of " + std::to_string(layout.width) + " pixels is wider than bmptool holds";
+    if (std::string refusal = WidestRowRefusal(layout.width, std::max(s.outRow, s.stride));
+        !refusal.empty())
+        return refusal;
     s.windowRows = static_cast<uint32_t>(
         std::clamp<uint64_t>(kWindowBytes / s.outRow, 1, uint64_t{layout.height}));
     s.row.resize(static_cast<size_t>(s.stride));

@@ -41,7 +41,7 @@ struct PnmStream {
 // SmallestPnmKind gives, else P6. The bytes it then takes are the delivered
 // rows, or for a run-length page rows of 8-bit indices. Returns "" or the
 // refusal: what MakeRowDecoder refuses, or a row wider than bmptool holds at
-// once (64 MiB).
+// once (widest_row.h).
 std::string BeginPnmStream(const PageTags& layout, bool smallest, OutputFile& out,
                            PnmStream& stream);
 
