@@ -25,9 +25,6 @@
 
 namespace {
 
-constexpr uint32_t kRowsPerCall = 4;
-constexpr uint32_t kRunLengthCall = 4096;
-
 // The rows of a streamed copy between the reading and the writing.
 struct RowPassage {
     const LoadedDriver* driver = nullptr;
@@ -39,7 +36,7 @@ struct RowPassage {
     std::vector<uint8_t> row;     // the row being gathered
     std::vector<uint8_t> outRow;  // it as written, on its way to the spool
     size_t rowFill = 0;
-    std::vector<uint8_t> batch;  // rows to write, up to kRowsPerCall
+    std::vector<uint8_t> batch;  // rows to write, up to kRowsPerWrite
     uint32_t rows = 0;           // rows taken
     uint64_t delivered = 0;
     RowSpool* spool = nullptr;  // where rows wait when they must be turned
@@ -53,11 +50,11 @@ bool FlushBatch(RowPassage& p) {
     return written;
 }
 
-// Adds one row as written to the batch, written out every kRowsPerCall.
+// Adds one row as written to the batch, written out every kRowsPerWrite.
 bool BatchRow(void* context, const uint8_t* row) {
     RowPassage& p = *static_cast<RowPassage*>(context);
     p.batch.insert(p.batch.end(), row, row + p.outStride);
-    return p.batch.size() < kRowsPerCall * p.outStride || FlushBatch(p);
+    return p.batch.size() < kRowsPerWrite * p.outStride || FlushBatch(p);
 }
 
 // One row of indices (one byte each) encoded as run-length data, with the
@@ -90,14 +87,14 @@ bool TakeRows(RowPassage& p, const uint8_t* bytes, uint32_t count) {
         const size_t at = p.batch.size();
         p.batch.resize(at + static_cast<size_t>(p.outStride));
         CopyRow(p.layout, p.writtenBits, p.row.data(), p.batch.data() + at);
-        if (p.rows % kRowsPerCall == 0 && !FlushBatch(p)) return false;
+        if (p.rows % kRowsPerWrite == 0 && !FlushBatch(p)) return false;
     }
     return true;
 }
 
 bool TakeRuns(RowPassage& p, const uint8_t* bytes, uint32_t count) {
-    for (uint32_t at = 0; at < count; at += kRunLengthCall)
-        if (!WritePageBytes(*p.driver, *p.w, bytes + at, std::min(kRunLengthCall, count - at)))
+    for (uint32_t at = 0; at < count; at += kRunLengthPerWrite)
+        if (!WritePageBytes(*p.driver, *p.w, bytes + at, std::min(kRunLengthPerWrite, count - at)))
             return false;
     return true;
 }
@@ -176,7 +173,7 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name, Ou
         if (header.refusal.empty()) header.refusal = SpaceRefusal(output, header.page, passage);
         if (!header.refusal.empty()) return false;
         // The row read, it as written, and a call's rows on their way.
-        ReserveJobMemory(widest * (kRowsPerCall + 2));
+        ReserveJobMemory(widest * (kRowsPerWrite + 2));
         scan = RunLengthScan{layout.bitsPerSample, layout.height};
         if (topDown) {
             if (!OpenRowSpool(spool, runLength ? layout.width : passage.outStride)) {

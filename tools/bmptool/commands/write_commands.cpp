@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr size_t kRowsPerChunk = 4;
 // RGB rows' worth of memory the encoder holds beside the picture's window
 // (the encoded chunk, the dithering's error rows), for the batch's budget.
 constexpr uint64_t kEncoderRows = 4;
@@ -141,7 +140,7 @@ std::string StreamPage(const LoadedDriver& driver, Output& output, const PageToW
         readAll = ForEachPnmRow(rows, false, [&](const uint8_t* rgb) {
             // The last row's chunk waits for what follows it (run-length
             // data's end of bitmap).
-            if (rowsInChunk == kRowsPerChunk || chunk.size() >= kChunkBytes) {
+            if (rowsInChunk == kRowsPerWrite || chunk.size() >= kChunkBytes) {
                 rowsInChunk = 0;
                 if (!flush()) return false;
             }

@@ -8,6 +8,12 @@
 
 #include "tools/hostkit/page_tags.h"
 
+// What one KelBmpPageWrite call of bmptool's hands the writer, whichever
+// command writes: a few rows of pixel data, or a piece of run-length data
+// carried as read (whose rows have no fixed length).
+inline constexpr uint32_t kRowsPerWrite = 4;
+inline constexpr uint32_t kRunLengthPerWrite = 4096;
+
 // What a host states about the page and the bytes it hands over.
 struct PageToWrite {
     PageTags tags;  // the writer's tags (SetPageTags); a ColorMap of 3 runs of

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr size_t kRowsPerChunk = 4;
-constexpr size_t kRunLengthChunk = 4096;
-
 // The writer's colour for index i of an n-entry table under photometric.
 std::array<uint8_t, 3> WrittenGrey(uint32_t photometric, uint32_t i, uint32_t n) {
     auto grey = static_cast<uint8_t>(i * 255 / (n - 1));
@@ -86,7 +83,7 @@ std::string EncodeBottomUp(const PageTags& layout, std::span<const uint8_t> data
     DecodeRunLength(data, layout.bitsPerSample, true, indices);
     RunLengthData encoded = EncodeRunLength(indices, layout.bitsPerSample);
     page.data = std::move(encoded.bytes);
-    page.chunkEnds = ChunksOfRows(encoded.rowEnds, kRowsPerChunk);
+    page.chunkEnds = ChunksOfRows(encoded.rowEnds, kRowsPerWrite);
     return {};
 }
 
@@ -113,7 +110,7 @@ std::string RowsBottomUp(const PageTags& layout, std::span<const uint8_t> data, 
                 page.data.data() + y * outStride);
         rowEnds.push_back(static_cast<size_t>((y + 1) * outStride));
     }
-    page.chunkEnds = ChunksOfRows(rowEnds, kRowsPerChunk);
+    page.chunkEnds = ChunksOfRows(rowEnds, kRowsPerWrite);
     return {};
 }
 
@@ -203,7 +200,7 @@ PageCopy CopyOf(const PageTags& layout, std::span<const uint8_t> data) {
     const bool topDown = layout.orientation == KEL_ORIENTATION_TOP_DOWN;
     if (runLength && !topDown) {
         page.data.assign(data.begin(), data.end());
-        page.chunkEnds = EveryBytes(page.data.size(), kRunLengthChunk);
+        page.chunkEnds = EveryBytes(page.data.size(), kRunLengthPerWrite);
     } else if (runLength) {
         copy.refusal = EncodeBottomUp(layout, data, page);
     } else {

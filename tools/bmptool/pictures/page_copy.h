@@ -35,8 +35,9 @@ struct PageCopy {
 //  - RLE8 and RLE4 data as read when its rows run bottom-up; top-down data
 //    is decoded and encoded again bottom-up (pixels it does not reach
 //    become index 0).
-// Handed over 4 rows per KelBmpPageWrite call, or 4096 bytes of run-length
-// data carried as read. Refused, with a sentence saying why: Compression
+// Handed over kRowsPerWrite rows per KelBmpPageWrite call, or
+// kRunLengthPerWrite bytes of run-length data carried as read
+// (page_to_write.h). Refused, with a sentence saying why: Compression
 // 50006 at other than 4 or 8 bits x 1 sample, a bit count (bits x samples,
 // after widening) other than 1, 4, 8, 24 and 32 (0 among them) (bitfields, Huffman, RLE24,
 // JPEG, PNG: the delivered bytes do not say which), any compression code
