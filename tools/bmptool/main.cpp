@@ -196,9 +196,6 @@ void NamesOf(const Command& command, const Settings& settings, std::vector<std::
 }
 
 
-// Options before the command that take a value as the next argument.
-constexpr std::string_view kValueOptions[] = {"--jobs", "--base", "--max-pixels"};
-
 // Edits (insertions, deletions, substitutions, swaps of neighbours) that
 // turn a into b.
 size_t EditDistance(std::string_view a, std::string_view b) {
@@ -258,14 +255,14 @@ std::string UnknownCommand(const std::string& word) {
     return text + "; the commands are " + CommandWords("and");
 }
 
-// The index of the command word in args (after the options before it), or
-// args.size() when there is none.
-size_t CommandIndex(const std::vector<std::string>& args) {
+// The index of the command word in args (after the options before it, those
+// of app that take a value skipping it), or args.size() when there is none.
+size_t CommandIndex(const CLI::App& app, const std::vector<std::string>& args) {
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg.size() < 2 || arg[0] != '-') return i;
-        if (std::find(std::begin(kValueOptions), std::end(kValueOptions), arg) != std::end(kValueOptions))
-            ++i;
+        const CLI::Option* option = app.get_option_no_throw(arg);
+        if (option && option->get_items_expected_min() > 0) ++i;
     }
     return args.size();
 }
@@ -315,26 +312,6 @@ int wmain(int argc, wchar_t** wargv) {
         Complain(error);
         return 2;
     }
-    const size_t commandAt = CommandIndex(utf8);
-    std::string helpFor;  // "help" and "help COMMAND" print the help of one of them
-    if (commandAt < utf8.size() && utf8[commandAt] == "help") {
-        if (commandAt + 2 < utf8.size()) {
-            Complain("help takes one command at most");
-            return 2;
-        }
-        helpFor = commandAt + 1 < utf8.size() ? utf8[commandAt + 1] : "help";
-        if (!IsCommand(helpFor)) {
-            Complain(UnknownCommand(helpFor));
-            return 2;
-        }
-    } else if (commandAt < utf8.size() && !IsCommand(utf8[commandAt])) {
-        Complain(UnknownCommand(utf8[commandAt]));
-        return 2;
-    }
-    argc = static_cast<int>(utf8.size());
-    std::vector<char*> argv;
-    for (std::string& arg : utf8) argv.push_back(arg.data());
-
     CLI::App app{"bmptool: reads and writes BMP documents through KELBMP.dll", "bmptool"};
     app.require_subcommand(1);
     app.footer("bmptool help COMMAND lists a command's options; bmptool --version the versions.\n"
@@ -362,6 +339,25 @@ int wmain(int argc, wchar_t** wargv) {
     Settings settings;
     std::vector<CLI::App*> commands;
     for (const Command& command : kCommands) commands.push_back(AddCommand(app, command, settings));
+    const size_t commandAt = CommandIndex(app, utf8);
+    std::string helpFor;  // "help" and "help COMMAND" print the help of one of them
+    if (commandAt < utf8.size() && utf8[commandAt] == "help") {
+        if (commandAt + 2 < utf8.size()) {
+            Complain("help takes one command at most");
+            return 2;
+        }
+        helpFor = commandAt + 1 < utf8.size() ? utf8[commandAt + 1] : "help";
+        if (!IsCommand(helpFor)) {
+            Complain(UnknownCommand(helpFor));
+            return 2;
+        }
+    } else if (commandAt < utf8.size() && !IsCommand(utf8[commandAt])) {
+        Complain(UnknownCommand(utf8[commandAt]));
+        return 2;
+    }
+    argc = static_cast<int>(utf8.size());
+    std::vector<char*> argv;
+    for (std::string& arg : utf8) argv.push_back(arg.data());
     if (!helpFor.empty()) {
         CLI::App* about = helpFor == "help" ? &app : app.get_subcommand(helpFor);
         std::fputs(about->help(helpFor == "help" ? "" : "bmptool").c_str(), stdout);
