@@ -19,8 +19,6 @@
 
 namespace {
 
-unsigned jobCount = 1;
-
 struct Report {
     std::string text;  // the job's refusal lines
     bool done = false;
@@ -80,14 +78,15 @@ void ReserveJobMemory(uint64_t bytes) {
     reservedHere += bytes;
 }
 
-void SetJobCount(unsigned count) {
-    jobCount = count != 0 ? count : std::max(1u, std::thread::hardware_concurrency());
+unsigned BatchThreads(unsigned count) {
+    return count != 0 ? count : std::max(1u, std::thread::hardware_concurrency());
 }
 
-bool RunBatch(const std::vector<std::string>& names, const std::function<bool(size_t i)>& job) {
+bool RunBatch(const std::vector<std::string>& names, unsigned asked,
+              const std::function<bool(size_t i)>& job) {
     const size_t count = names.size();
-    const size_t threads = std::min<size_t>(jobCount, count);
-    BeginProgress();
+    const size_t threads = std::min<size_t>(asked, count);
+    BeginProgress(names);
     if (threads <= 1) {
         bool ok = true;
         for (size_t i = 0; i < count && !Interrupted(); ++i) {

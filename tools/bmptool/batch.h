@@ -11,16 +11,18 @@
 #include <string>
 #include <vector>
 
-// Threads for the batches that follow; 0 means one per processor.
-void SetJobCount(unsigned count);
+// The threads of a batch asked for as --jobs count: count itself, or for 0
+// one per processor.
+unsigned BatchThreads(unsigned count);
 
-// Runs job(i) for every i below the number of names, up to the job count at
+// Runs job(i) for every i below the number of names, up to threads at
 // once, each job's refusal lines (refusal.h) printed in the order of i once
 // all before it are, with the progress line (progress.h) at the document
 // reached. A job that runs out of memory (std::bad_alloc) is refused as
 // names[i] and the batch goes on. Starts no job after an interruption.
 // Returns true when every job that ran returned true.
-bool RunBatch(const std::vector<std::string>& names, const std::function<bool(size_t i)>& job);
+bool RunBatch(const std::vector<std::string>& names, unsigned threads,
+              const std::function<bool(size_t i)>& job);
 
 // Reserves, for the calling job until it ends, bytes of the batch's memory
 // budget (half the address space free when the batch began): the job waits

@@ -20,31 +20,19 @@
 
 #include "tools/bmptool/batch.h"
 #include "tools/bmptool/commands/read_commands.h"
+#include "tools/bmptool/commands/run.h"
 #include "tools/bmptool/commands/write_commands.h"
-#include "tools/bmptool/documents/document_io_table.h"
-#include "tools/bmptool/documents/page_reader.h"
 #include "tools/bmptool/interruption.h"
 #include "tools/bmptool/outputs/output_path.h"
 #include "tools/bmptool/outputs/standard_names.h"
-#include "tools/bmptool/pictures/pixel_limit.h"
-#include "tools/bmptool/progress.h"
 #include "tools/bmptool/refusal.h"
 #include "tools/bmptool/response_file.h"
 #include "tools/bmptool/version_text.h"
+#include "tools/hostkit/decimal_number.h"
 #include "tools/hostkit/loaded_driver.h"
 #include "tools/hostkit/text_conversion.h"
 
 namespace {
-
-// What the command line sets, for whichever command it names.
-struct Settings {
-    std::vector<std::string> names;  // the documents, or NAME OUT, or NAME... with --outdir
-    std::string outdir;
-    bool json = false;     // info
-    bool ppmOnly = false;  // topnm
-    bool presets = false;  // formats
-    FromPnmOptions fromPnm;
-};
 
 // What a command takes besides its own options.
 enum class Names {
@@ -55,15 +43,16 @@ enum class Names {
 
 // One command of bmptool: its word, its line in the help, the names it
 // takes, for Outputs the extension --outdir gives its outputs and the
-// suffixes of a NAME it drops, the options of its own, and the run.
+// suffixes of a NAME it drops, the options of its own (set in the run's
+// record), and what runs it.
 struct Command {
     std::string_view name;
     const char* summary;
     Names names;
-    const char* (*extension)(const Settings& settings);
+    const char* (*extension)(const Run& run);
     std::span<const std::string_view> stripped;
-    void (*addOptions)(CLI::App& command, Settings& settings);
-    int (*run)(const LoadedDriver& driver, const Settings& settings, const OutputJobs& jobs);
+    void (*addOptions)(CLI::App& command, Run& run);
+    int (*run)(const Run& run);
 };
 
 constexpr std::string_view kBmpSuffix[] = {".bmp"};
@@ -83,8 +72,8 @@ CLI::Validator WholeNumber(uint32_t top) {
         "0 to " + std::to_string(top));
 }
 
-void AddFromPnmOptions(CLI::App& command, Settings& settings) {
-    FromPnmOptions& options = settings.fromPnm;
+void AddFromPnmOptions(CLI::App& command, Run& run) {
+    FromPnmOptions& options = run.fromPnm;
     command.add_option("--subformat", options.subFormat,
                        "a sub-format that formats lists (default: the smallest that holds the "
                        "picture exactly)");
@@ -103,93 +92,78 @@ void AddFromPnmOptions(CLI::App& command, Settings& settings) {
 // entry table.
 constexpr Command kCommands[] = {
     {"info", "describe each NAME's page", Names::Documents, nullptr, {},
-     [](CLI::App& command, Settings& settings) {
-         command.add_flag("--json", settings.json, "one JSON object per NAME, one per line");
+     [](CLI::App& command, Run& run) {
+         command.add_flag("--json", run.json, "one JSON object per NAME, one per line");
      },
-     [](const LoadedDriver& driver, const Settings& settings, const OutputJobs&) {
-         return RunInfo(driver, settings.names, settings.json);
-     }},
+     RunInfo},
     {"raw", "write each page's bytes as the driver delivers them", Names::Outputs,
-     [](const Settings&) { return "raw"; }, kBmpSuffix, nullptr,
-     [](const LoadedDriver& driver, const Settings&, const OutputJobs& jobs) {
-         return RunRaw(driver, jobs);
-     }},
+     [](const Run&) { return "raw"; }, kBmpSuffix, nullptr, RunRaw},
     {"topnm",
      "convert each page to a binary PNM: P4 for black and white, P5 for grey, else P6 (as "
      "bmptopnm writes)",
-     Names::Outputs, [](const Settings& settings) { return settings.ppmOnly ? "ppm" : "pnm"; },
-     kBmpSuffix,
-     [](CLI::App& command, Settings& settings) {
-         command.add_flag("--ppm", settings.ppmOnly,
+     Names::Outputs, [](const Run& run) { return run.ppm ? "ppm" : "pnm"; }, kBmpSuffix,
+     [](CLI::App& command, Run& run) {
+         command.add_flag("--ppm", run.ppm,
                           "always P6; --outdir names the outputs NAME.ppm, not NAME.pnm");
      },
-     [](const LoadedDriver& driver, const Settings& settings, const OutputJobs& jobs) {
-         return RunToPnm(driver, jobs, settings.ppmOnly);
-     }},
+     RunToPnm},
     {"formats", "list the driver's format catalogue", Names::None, nullptr, {},
-     [](CLI::App& command, Settings& settings) {
-         command.add_flag("--presets", settings.presets, "also the preset tags of each entry");
+     [](CLI::App& command, Run& run) {
+         command.add_flag("--presets", run.presets, "also the preset tags of each entry");
      },
-     [](const LoadedDriver& driver, const Settings& settings, const OutputJobs&) {
-         return RunFormats(driver, settings.presets);
-     }},
+     RunFormats},
     {"frompnm", "write each PNM or PAM picture (P1 to P7, maxval up to 65535) as a BMP file",
-     Names::Outputs, [](const Settings&) { return "bmp"; }, kPnmSuffixes, AddFromPnmOptions,
-     [](const LoadedDriver& driver, const Settings& settings, const OutputJobs& jobs) {
-         return RunFromPnm(driver, jobs, settings.fromPnm);
-     }},
+     Names::Outputs, [](const Run&) { return "bmp"; }, kPnmSuffixes, AddFromPnmOptions,
+     RunFromPnm},
     {"copy", "write each BMP document the driver reads as a new file", Names::Outputs,
-     [](const Settings&) { return "bmp"; }, kBmpSuffix, nullptr,
-     [](const LoadedDriver& driver, const Settings&, const OutputJobs& jobs) {
-         return RunCopy(driver, jobs);
-     }},
+     [](const Run&) { return "bmp"; }, kBmpSuffix, nullptr, RunCopy},
 };
 
 // Adds command to app with the names it takes and its own options.
-CLI::App* AddCommand(CLI::App& app, const Command& command, Settings& settings) {
+CLI::App* AddCommand(CLI::App& app, const Command& command, Run& run) {
     CLI::App* sub = app.add_subcommand(std::string(command.name), command.summary);
     if (command.names == Names::Outputs) {
-        sub->add_option("--outdir", settings.outdir,
+        sub->add_option("--outdir", run.outdir,
                         "write each NAME's output into DIR, named after NAME");
-        sub->add_option("NAME", settings.names, "NAME OUT, or NAME... with --outdir")->required();
+        sub->add_option("NAME", run.names, "NAME OUT, or NAME... with --outdir")->required();
     }
-    if (command.addOptions) command.addOptions(*sub, settings);
+    if (command.addOptions) command.addOptions(*sub, run);
     if (command.names == Names::Documents)
-        sub->add_option("NAME", settings.names, "documents")->required();
+        sub->add_option("NAME", run.names, "documents")->required();
     return sub;
 }
 
-// The (name, output) pairs of NAME OUT or --outdir DIR NAME... (the output
-// named after NAME without a final suffix of stripped), with DIR and its
-// missing parents created. Returns "" or the usage error: the arguments fit
-// neither form, or two NAMEs would give one output file.
-std::string Jobs(const Command& command, const Settings& settings, OutputJobs& jobs) {
-    const std::vector<std::string>& names = settings.names;
-    if (settings.outdir.empty()) {
+// Sets run.jobs to the (name, output) pairs of NAME OUT or --outdir DIR
+// NAME... (the output named after NAME without a final suffix of stripped),
+// with DIR and its missing parents created. Returns "" or the usage error:
+// the arguments fit neither form, or two NAMEs would give one output file.
+std::string Jobs(const Command& command, Run& run) {
+    const std::vector<std::string>& names = run.names;
+    OutputJobs& jobs = run.jobs;
+    if (run.outdir.empty()) {
         if (names.size() != 2) return "give NAME OUT, or --outdir DIR NAME...";
         jobs.emplace_back(names[0], names[1]);
         return "";
     }
     std::vector<std::string> outputs;
     for (const std::string& name : names)
-        outputs.push_back(
-            OutputPath(settings.outdir, name, command.extension(settings), command.stripped));
+        outputs.push_back(OutputPath(run.outdir, name, command.extension(run), command.stripped));
     size_t earlier = 0;
     const size_t shared = FirstSharedOutput(outputs, earlier);
     if (shared < outputs.size())
         return names[shared] + " would be written to " + outputs[shared] + ", as " +
                names[earlier] + " is; nothing was written";
-    if (!CreateFolders(settings.outdir)) return "cannot create the folder " + settings.outdir;
+    if (!CreateFolders(run.outdir)) return "cannot create the folder " + run.outdir;
     for (size_t i = 0; i < outputs.size(); ++i) jobs.emplace_back(names[i], outputs[i]);
     return "";
 }
 
 // The names a command reads and writes, for the check of standard streams:
 // its documents, NAME OUT, or NAME... whose outputs --outdir names.
-void NamesOf(const Command& command, const Settings& settings, std::vector<std::string>& inputs,
+void NamesOf(const Command& command, const Run& run, std::vector<std::string>& inputs,
              std::vector<std::string>& outputs) {
-    inputs = settings.names;
-    if (command.names == Names::Outputs && settings.outdir.empty() && inputs.size() == 2) {
+    inputs = run.names;
+    if (command.names == Names::Outputs && run.outdir.empty() && inputs.size() == 2) {
         outputs.push_back(inputs.back());
         inputs.pop_back();
     }
@@ -282,19 +256,17 @@ std::string DashedNameHint(const std::vector<std::string>& args, size_t commandA
     return "";
 }
 
-// Sets the run-length pixel limit from --max-pixels (given, when not
-// empty) or else KELBMP_MAX_PIXELS; "" or the usage error of a value that is
-// no whole number.
-std::string SetPixelLimit(const std::string& given) {
+// Sets limit, the run-length pixel limit, from --max-pixels (given, when not
+// empty) or else KELBMP_MAX_PIXELS: decimal digits that fit 64 bits. Returns
+// "" or the usage error of a value that is no such number.
+std::string PixelLimit(const std::string& given, uint64_t& limit) {
     const wchar_t* fromEnvironment = _wgetenv(L"KELBMP_MAX_PIXELS");
     const bool fromOption = !given.empty();
     if (!fromOption && (!fromEnvironment || !*fromEnvironment)) return "";
     const std::string text = fromOption ? given : ToUtf8(fromEnvironment);
-    uint64_t pixels = 0;
-    if (!ParseMaxPixels(text, pixels))
+    if (!DecimalNumber(text, UINT64_MAX, limit))
         return std::string(fromOption ? "--max-pixels" : "KELBMP_MAX_PIXELS") +
                " must be a whole number of pixels (0: no limit), not '" + text + "'";
-    SetMaxPixels(pixels);
     return "";
 }
 
@@ -336,9 +308,9 @@ int wmain(int argc, wchar_t** wargv) {
     app.add_option("--base", base,
                    "a URL (or other name) that the documents read are relative to, e.g. "
                    "http://host/folder/");
-    Settings settings;
+    Run run;
     std::vector<CLI::App*> commands;
-    for (const Command& command : kCommands) commands.push_back(AddCommand(app, command, settings));
+    for (const Command& command : kCommands) commands.push_back(AddCommand(app, command, run));
     const size_t commandAt = CommandIndex(app, utf8);
     std::string helpFor;  // "help" and "help COMMAND" print the help of one of them
     if (commandAt < utf8.size() && utf8[commandAt] == "help") {
@@ -386,28 +358,25 @@ int wmain(int argc, wchar_t** wargv) {
         return 2;
     }
 
-    if (std::string refusal = SetPixelLimit(maxPixels); !refusal.empty()) {
+    if (std::string refusal = PixelLimit(maxPixels, run.maxPixels); !refusal.empty()) {
         Complain(refusal);
         return 2;
     }
-    SetDocumentBase(ToUtf16(base));
-    SetJobCount(jobCount);
+    run.threads = BatchThreads(jobCount);
     size_t chosen = 0;
     while (!commands[chosen]->parsed()) ++chosen;
     const Command& command = kCommands[chosen];
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;
-    NamesOf(command, settings, inputs, outputs);
-    const std::string misuse = StandardNameMisuse(inputs, outputs, settings.outdir);
+    NamesOf(command, run, inputs, outputs);
+    const std::string misuse = StandardNameMisuse(inputs, outputs, run.outdir);
     if (!misuse.empty()) {
         Complain(misuse);
         return 2;
     }
-    SetProgressNames(inputs);
 
-    OutputJobs jobs;
     if (command.names == Names::Outputs) {
-        if (const std::string usage = Jobs(command, settings, jobs); !usage.empty()) {
+        if (const std::string usage = Jobs(command, run); !usage.empty()) {
             Complain(usage);
             return 2;
         }
@@ -421,8 +390,6 @@ int wmain(int argc, wchar_t** wargv) {
         Complain(error.what());
         return 1;
     }
-    const LoadedDriver& driver = *loaded;
-    PrepareDocumentTable(driver);
-    const int status = command.run(driver, settings, jobs);
-    return FinalExitStatus(status);
+    run.documents = AccessThrough(*loaded, ToUtf16(base));
+    return FinalExitStatus(command.run(run));
 }

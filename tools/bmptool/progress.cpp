@@ -17,7 +17,7 @@ constexpr ULONGLONG kQuietMilliseconds = 1000;  // no line for a batch shorter t
 constexpr ULONGLONG kRedrawMilliseconds = 100;
 
 std::mutex lock;
-std::vector<std::string> names;
+std::vector<std::string> names;  // of the batch under way
 ULONGLONG started = 0;
 ULONGLONG drawn = 0;
 size_t shownWidth = 0;  // characters of the line on the console; 0: none
@@ -60,13 +60,9 @@ void ClearLocked() {
 
 }  // namespace
 
-void SetProgressNames(const std::vector<std::string>& given) {
+void BeginProgress(const std::vector<std::string>& given) {
     std::lock_guard<std::mutex> held(lock);
     names = given;
-}
-
-void BeginProgress() {
-    std::lock_guard<std::mutex> held(lock);
     started = GetTickCount64();
     drawn = 0;
 }

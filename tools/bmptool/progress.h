@@ -10,12 +10,9 @@
 #include <string>
 #include <vector>
 
-// The names of the documents the next batch goes through, in order; the
-// progress line shows the one it has reached.
-void SetProgressNames(const std::vector<std::string>& names);
-
-// Starts the clock of a batch of the names set.
-void BeginProgress();
+// Starts the clock of a batch through names, in order; the progress line
+// shows the one it has reached.
+void BeginProgress(const std::vector<std::string>& names);
 
 // Shows that the batch has reached document index (from 0); drawn at most
 // ten times a second, and only from a second after BeginProgress on.

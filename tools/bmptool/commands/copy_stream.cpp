@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "tools/bmptool/batch.h"
-#include "tools/bmptool/documents/document_io_table.h"
 #include "tools/bmptool/documents/failure_cause.h"
 #include "tools/bmptool/documents/page_reader.h"
 #include "tools/bmptool/documents/page_writer.h"
@@ -27,7 +26,6 @@ namespace {
 
 // The rows of a streamed copy between the reading and the writing.
 struct RowPassage {
-    const LoadedDriver* driver = nullptr;
     PageWrite* w = nullptr;
     PageTags layout;
     uint32_t writtenBits = 0;
@@ -45,7 +43,7 @@ struct RowPassage {
 bool FlushBatch(RowPassage& p) {
     if (p.batch.empty()) return true;
     const bool written =
-        WritePageBytes(*p.driver, *p.w, p.batch.data(), static_cast<uint32_t>(p.batch.size()));
+        WritePageBytes(*p.w, p.batch.data(), static_cast<uint32_t>(p.batch.size()));
     p.batch.clear();
     return written;
 }
@@ -64,7 +62,7 @@ bool EncodeRow(void* context, const uint8_t* indices) {
     const IndexPicture one{p.layout.width, 1, std::vector<uint8_t>(indices, indices + p.layout.width)};
     RunLengthData encoded = EncodeRunLength(one, p.layout.bitsPerSample);
     if (++p.rows < p.layout.height) encoded.bytes.resize(encoded.bytes.size() - 2);
-    return WritePageBytes(*p.driver, *p.w, encoded.bytes.data(),
+    return WritePageBytes(*p.w, encoded.bytes.data(),
                           static_cast<uint32_t>(encoded.bytes.size()));
 }
 
@@ -94,7 +92,7 @@ bool TakeRows(RowPassage& p, const uint8_t* bytes, uint32_t count) {
 
 bool TakeRuns(RowPassage& p, const uint8_t* bytes, uint32_t count) {
     for (uint32_t at = 0; at < count; at += kRunLengthPerWrite)
-        if (!WritePageBytes(*p.driver, *p.w, bytes + at, std::min(kRunLengthPerWrite, count - at)))
+        if (!WritePageBytes(*p.w, bytes + at, std::min(kRunLengthPerWrite, count - at)))
             return false;
     return true;
 }
@@ -138,7 +136,8 @@ std::string SpaceRefusal(const Output& output, const PageToWrite& page, const Ro
 
 }  // namespace
 
-std::string CopyDocument(const LoadedDriver& driver, const std::string& name, Output& output) {
+std::string CopyDocument(const Run& run, const std::string& name, Output& output) {
+    const DocumentAccess& access = run.documents;
     const std::string& path = output.target;
     const std::wstring document = OutputDocument(output);
     if (document.empty()) return path + ": no spool file for standard output could be made";
@@ -147,7 +146,6 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name, Ou
     bool runLength = false, topDown = false, begun = false, writerRefused = false;
     PageWrite w;
     RowPassage passage;
-    passage.driver = &driver;
     passage.w = &w;
     RowSpool spool;
     std::vector<uint8_t> runs;  // top-down run-length data, at most the file's size
@@ -169,7 +167,7 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name, Ou
         const uint64_t widest = runLength ? (topDown ? layout.width : 0)
                                           : std::max(passage.stride, passage.outStride);
         header.refusal = WidestRowRefusal(layout.width, widest);
-        if (header.refusal.empty()) header.refusal = PixelLimitRefusal(layout);
+        if (header.refusal.empty()) header.refusal = PixelLimitRefusal(layout, run.maxPixels);
         if (header.refusal.empty()) header.refusal = SpaceRefusal(output, header.page, passage);
         if (!header.refusal.empty()) return false;
         // The row read, it as written, and a call's rows on their way.
@@ -187,7 +185,7 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name, Ou
             passage.outRow.resize(static_cast<size_t>(passage.outStride));
         }
         begun = true;
-        writerRefused = !BeginPageWrite(driver, document, header.page, w);
+        writerRefused = !BeginPageWrite(access, document, header.page, w);
         return !writerRefused;
     };
     sink.take = [&](const uint8_t* bytes, uint32_t count) {
@@ -198,7 +196,7 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name, Ou
         }
         return runLength ? TakeRuns(passage, bytes, count) : TakeRows(passage, bytes, count);
     };
-    const PageReading reading = ReadNamedPageTo(driver, name, sink);
+    const PageReading reading = ReadNamedPageTo(access, name, sink);
     std::string refusal = header.refusal.empty() ? "" : "cannot copy: " + header.refusal;
     if (begun) {
         // Rows cut short by the writer's failure are the output's fault, not
@@ -221,14 +219,14 @@ std::string CopyDocument(const LoadedDriver& driver, const std::string& name, Ou
                 refusal = "cannot copy: the spool file for turning its rows could not be written";
         }
         if (good) good = FlushBatch(passage);
-        const PageWriting writing = EndPageWrite(driver, w, !good);
-        if (writing.created) DocumentMade(output, DocumentTable());
+        const PageWriting writing = EndPageWrite(w, !good);
+        if (writing.created) DocumentMade(output, access.table);
         if (reading.status == 0 && refusal.empty() && writing.failedStep == kTooLongStep)
             refusal = "cannot copy: its copy would be " + std::string(kTooLongStep);
         else if (reading.status == 0 && refusal.empty() && writing.status != 0)
-            refusal = DriverWriteRefusal(path, writing.failedStep, writing.status, driver.module);
+            refusal = DriverWriteRefusal(path, writing.failedStep, writing.status, access.driver->module);
     }
     CloseRowSpool(spool);
-    if (reading.status != 0) return ReadingRefusal(driver, name, reading);
+    if (reading.status != 0) return ReadingRefusal(access, name, reading);
     return refusal;
 }

@@ -9,11 +9,11 @@
 
 #include <string>
 
+#include "tools/bmptool/commands/run.h"
 #include "tools/bmptool/outputs/output.h"
-#include "tools/hostkit/loaded_driver.h"
 
 // Copies document name into output's document; "" or the reason it was not
 // copied: the driver's refusal to read, "cannot copy: ..." (page_copy.h's
 // refusals), or the output's writing failure. A note on a widened depth
 // goes to standard error.
-std::string CopyDocument(const LoadedDriver& driver, const std::string& name, Output& output);
+std::string CopyDocument(const Run& run, const std::string& name, Output& output);

@@ -8,12 +8,10 @@
 #include <vector>
 
 #include "tools/bmptool/batch.h"
+#include "tools/bmptool/commands/run.h"
 #include "tools/bmptool/interruption.h"
 #include "tools/bmptool/outputs/output.h"
 #include "tools/bmptool/refusal.h"
-
-// A document name and the file its output goes to.
-typedef std::vector<std::pair<std::string, std::string>> OutputJobs;
 
 // Writes the output of document name to target through write(output),
 // which writes the output begun and returns "" or the reason it failed. A
@@ -44,23 +42,24 @@ bool WriteOutput(const std::string& name, const std::string& target, Write&& wri
     return false;
 }
 
-// Runs job(name, target) for each of jobs on the batch's threads (batch.h).
-// Returns the command's exit status: kInterruptedExit after an
+// Runs job(name, target) for each of run.jobs on the batch's threads
+// (batch.h). Returns the command's exit status: kInterruptedExit after an
 // interruption, else 0 when every job succeeded and 1 when any was refused.
 template <typename Job>
-int RunJobs(const OutputJobs& jobs, Job&& job) {
+int RunJobs(const Run& run, Job&& job) {
+    const OutputJobs& jobs = run.jobs;
     std::vector<std::string> names;
     for (const auto& entry : jobs) names.push_back(entry.first);
-    const bool ok =
-        RunBatch(names, [&](size_t i) { return job(jobs[i].first, jobs[i].second); });
+    const bool ok = RunBatch(names, run.threads,
+                             [&](size_t i) { return job(jobs[i].first, jobs[i].second); });
     return Interrupted() ? kInterruptedExit : ok ? 0 : 1;
 }
 
 // RunJobs with each job's output written through WriteOutput by
 // write(name, output).
 template <typename Write>
-int RunOutputJobs(const OutputJobs& jobs, Write&& write) {
-    return RunJobs(jobs, [&](const std::string& name, const std::string& target) {
+int RunOutputJobs(const Run& run, Write&& write) {
+    return RunJobs(run, [&](const std::string& name, const std::string& target) {
         return WriteOutput(name, target, [&](Output& output) { return write(name, output); });
     });
 }

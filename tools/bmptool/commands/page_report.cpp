@@ -117,12 +117,12 @@ Json TagsJson(const std::vector<TagEntry>& entries) {
 
 }  // namespace
 
-PageFindings FindingsOf(const LoadedDriver& driver, const std::string& name,
+PageFindings FindingsOf(const DocumentAccess& access, const std::string& name,
                         const PageReading& reading, const RunLengthScan* runs) {
     PageFindings findings;
     if (reading.status != 0) {
-        findings.cause = ReadingCause(driver, name, reading);
-        findings.refusal = ReadingRefusal(driver, name, reading);
+        findings.cause = ReadingCause(access, name, reading);
+        findings.refusal = ReadingRefusal(access, name, reading);
         return findings;
     }
     if (runs && !RunLengthWhole(*runs)) {

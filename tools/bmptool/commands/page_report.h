@@ -24,7 +24,7 @@ struct PageFindings {
 // came short, or RunLengthTruncation's refusal when runs (the scan of its
 // RLE8 or RLE4 data, or null) ended before their end of bitmap (bitfield,
 // JPEG and PNG data has no length the header fixes).
-PageFindings FindingsOf(const LoadedDriver& driver, const std::string& name,
+PageFindings FindingsOf(const DocumentAccess& access, const std::string& name,
                         const PageReading& reading, const RunLengthScan* runs = nullptr);
 
 // Lines describing the page read as name (size, bits per sample, samples per

@@ -34,10 +34,10 @@ namespace {
 // finish (called after a reading the driver completed or the sink stopped)
 // returns.
 template <typename Finish>
-std::string ReadInto(const LoadedDriver& driver, const std::string& name, const PageSink& sink,
+std::string ReadInto(const DocumentAccess& access, const std::string& name, const PageSink& sink,
                      Finish&& finish) {
-    const PageReading reading = ReadNamedPageTo(driver, name, sink);
-    if (reading.status != 0) return ReadingRefusal(driver, name, reading);
+    const PageReading reading = ReadNamedPageTo(access, name, sink);
+    if (reading.status != 0) return ReadingRefusal(access, name, reading);
     return finish();
 }
 
@@ -57,7 +57,7 @@ bool Noted(DWORD& systemError, Call&& call) {
 }
 
 // The raw bytes of name into output.
-std::string RawTo(const LoadedDriver& driver, const std::string& name, Output& output) {
+std::string RawTo(const DocumentAccess& access, const std::string& name, Output& output) {
     const std::string& path = output.target;
     OutputFile out;
     bool opened = false;
@@ -69,16 +69,16 @@ std::string RawTo(const LoadedDriver& driver, const std::string& name, Output& o
     sink.take = [&](const uint8_t* bytes, uint32_t count) {
         return Noted(systemError, [&]() { return AppendOutput(out, bytes, count); });
     };
-    return ReadInto(driver, name, sink, [&]() -> std::string {
+    return ReadInto(access, name, sink, [&]() -> std::string {
         if (opened && Noted(systemError, [&]() { return CloseOutput(out); })) return "";
         return OutputRefusal(path, systemError);
     });
 }
 
-// The PNM of name into output (smallest: of the smallest kind, else P6):
+// The PNM of name into output (P6 with run.ppm, else of the smallest kind):
 // rows streamed, or a run-length page's data gathered and then walked.
-std::string PnmTo(const LoadedDriver& driver, const std::string& name, Output& output,
-                  bool smallest) {
+std::string PnmTo(const Run& run, const std::string& name, Output& output) {
+    const bool ppm = run.ppm;
     const std::string& path = output.target;
     OutputFile out;
     bool opened = false;
@@ -96,16 +96,16 @@ std::string PnmTo(const LoadedDriver& driver, const std::string& name, Output& o
         const bool bottomUp = layout.orientation == KEL_ORIENTATION_BOTTOM_UP;
         RowDecoder decoder;
         refusal = MakeRowDecoder(layout, decoder);
-        if (refusal.empty()) refusal = PixelLimitRefusal(layout);
+        if (refusal.empty()) refusal = PixelLimitRefusal(layout, run.maxPixels);
         if (refusal.empty())
-            refusal = CheckFreeSpace(output, bottomUp, PnmFileBytes(layout, smallest));
+            refusal = CheckFreeSpace(output, bottomUp, PnmFileBytes(layout, ppm));
         if (!refusal.empty()) return false;
         scan = RunLengthScan{layout.bitsPerSample, layout.height};
         ReserveJobMemory(PnmStreamMemory(layout));
         opened = Noted(systemError, [&]() { return OpenOutput(output, bottomUp, out); });
         if (opened && !runLength)
             Noted(systemError, [&]() {
-                refusal = BeginPnmStream(layout, smallest, out, stream);
+                refusal = BeginPnmStream(layout, ppm, out, stream);
                 return !out.failed;
             });
         return opened && refusal.empty();
@@ -117,7 +117,7 @@ std::string PnmTo(const LoadedDriver& driver, const std::string& name, Output& o
         ScanRunLength(scan, bytes, count);
         return true;
     };
-    return ReadInto(driver, name, sink, [&]() -> std::string {
+    return ReadInto(run.documents, name, sink, [&]() -> std::string {
         if (refusal.empty() && runLength && !RunLengthWhole(scan))
             refusal = RunLengthTruncation(scan);
         if (!refusal.empty()) {
@@ -130,7 +130,7 @@ std::string PnmTo(const LoadedDriver& driver, const std::string& name, Output& o
             return OutputRefusal(path, systemError);
         }
         Noted(systemError, [&]() {
-            refusal = runLength ? RunLengthPnm(layout, smallest, runs, out) : FinishPnmStream(stream);
+            refusal = runLength ? RunLengthPnm(layout, ppm, runs, out) : FinishPnmStream(stream);
             return !out.failed;
         });
         const bool closed = Noted(systemError, [&]() { return CloseOutput(out); });
@@ -141,7 +141,8 @@ std::string PnmTo(const LoadedDriver& driver, const std::string& name, Output& o
 
 }  // namespace
 
-int RunInfo(const LoadedDriver& driver, const std::vector<std::string>& names, bool json) {
+int RunInfo(const Run& run) {
+    const std::vector<std::string>& names = run.names;
     int exitStatus = 0;
     // Bytes are counted, and run-length data scanned for its end as it
     // passes.
@@ -158,15 +159,15 @@ int RunInfo(const LoadedDriver& driver, const std::vector<std::string>& names, b
         if (scanned) ScanRunLength(scan, bytes, count);
         return !Interrupted();
     };
-    BeginProgress();
+    BeginProgress(names);
     for (size_t i = 0; i < names.size() && !Interrupted(); ++i) {
         const std::string& name = names[i];
         ShowProgress(i);
         scanned = false;
-        const PageReading reading = ReadNamedPageTo(driver, name, counting);
+        const PageReading reading = ReadNamedPageTo(run.documents, name, counting);
         if (Interrupted()) break;
-        const PageFindings findings = FindingsOf(driver, name, reading, scanned ? &scan : nullptr);
-        if (json)
+        const PageFindings findings = FindingsOf(run.documents, name, reading, scanned ? &scan : nullptr);
+        if (run.json)
             WriteMessage(stdout, PageJson(name, reading, findings) + "\n");
         else if (reading.status == 0)
             WriteMessage(stdout, DescribePage(name, reading, findings));
@@ -179,14 +180,14 @@ int RunInfo(const LoadedDriver& driver, const std::vector<std::string>& names, b
     return Interrupted() ? kInterruptedExit : exitStatus;
 }
 
-int RunRaw(const LoadedDriver& driver, const OutputJobs& jobs) {
-    return RunOutputJobs(jobs, [&](const std::string& name, Output& output) {
-        return RawTo(driver, name, output);
+int RunRaw(const Run& run) {
+    return RunOutputJobs(run, [&](const std::string& name, Output& output) {
+        return RawTo(run.documents, name, output);
     });
 }
 
-int RunToPnm(const LoadedDriver& driver, const OutputJobs& jobs, bool colourOnly) {
-    return RunOutputJobs(jobs, [&](const std::string& name, Output& output) {
-        return PnmTo(driver, name, output, !colourOnly);
+int RunToPnm(const Run& run) {
+    return RunOutputJobs(run, [&](const std::string& name, Output& output) {
+        return PnmTo(run, name, output);
     });
 }

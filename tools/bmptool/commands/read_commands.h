@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "tools/bmptool/commands/output_job.h"
-#include "tools/hostkit/loaded_driver.h"
+#include "tools/bmptool/commands/run.h"
 
-// Prints each page's description, or with json one JSON line per name (a
-// refused one's too). A refusal, and a page whose uncompressed pixel data
-// is shorter than its header describes, is refused on stderr: exit status 1.
-int RunInfo(const LoadedDriver& driver, const std::vector<std::string>& names, bool json);
+// Prints the description of each of run.names's pages, or with run.json one
+// JSON line per name (a refused one's too). A refusal, and a page whose
+// uncompressed pixel data is shorter than its header describes, is refused
+// on stderr: exit status 1.
+int RunInfo(const Run& run);
 
 // Writes each page's delivered bytes to its output file.
-int RunRaw(const LoadedDriver& driver, const OutputJobs& jobs);
+int RunRaw(const Run& run);
 
 // Writes each page as a binary PNM to its output file: P4, P5 or P6 as
-// SmallestPnmKind (pictures/pnm_writer.h) chooses, or with colourOnly always P6.
-int RunToPnm(const LoadedDriver& driver, const OutputJobs& jobs, bool colourOnly);
+// SmallestPnmKind (pictures/pnm_writer.h) chooses, or with run.ppm always P6.
+int RunToPnm(const Run& run);

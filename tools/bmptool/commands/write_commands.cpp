@@ -9,7 +9,6 @@
 #include "tools/bmptool/commands/copy_stream.h"
 #include "tools/bmptool/commands/output_job.h"
 #include "tools/bmptool/documents/catalogue_entries.h"
-#include "tools/bmptool/documents/document_io_table.h"
 #include "tools/bmptool/documents/failure_cause.h"
 #include "tools/bmptool/documents/page_writer.h"
 #include "tools/bmptool/outputs/free_space.h"
@@ -123,7 +122,7 @@ constexpr size_t kChunkBytes = 1 << 20;
 
 // The page's rows, bottom row first as the writer takes them, encoded and
 // handed over a few at a time; "" or the reason it was not written.
-std::string StreamPage(const LoadedDriver& driver, Output& output, const PageToWrite& page,
+std::string StreamPage(const DocumentAccess& access, Output& output, const PageToWrite& page,
                        PnmRows& rows, RowEncoder& encoder) {
     const std::wstring document = OutputDocument(output);
     if (document.empty()) return "cannot make a spool file for standard output";
@@ -131,11 +130,11 @@ std::string StreamPage(const LoadedDriver& driver, Output& output, const PageToW
     std::vector<uint8_t> chunk;
     bool readAll = true, writeFailed = false;
     auto flush = [&] {
-        writeFailed = !WritePageBytes(driver, w, chunk.data(), static_cast<uint32_t>(chunk.size()));
+        writeFailed = !WritePageBytes(w, chunk.data(), static_cast<uint32_t>(chunk.size()));
         chunk.clear();
         return !writeFailed;
     };
-    if (BeginPageWrite(driver, document, page, w)) {
+    if (BeginPageWrite(access, document, page, w)) {
         size_t rowsInChunk = 0;
         readAll = ForEachPnmRow(rows, false, [&](const uint8_t* rgb) {
             // The last row's chunk waits for what follows it (run-length
@@ -153,17 +152,18 @@ std::string StreamPage(const LoadedDriver& driver, Output& output, const PageToW
             flush();
         }
     }
-    const PageWriting writing = EndPageWrite(driver, w, !readAll);
-    if (writing.created) DocumentMade(output, DocumentTable());
+    const PageWriting writing = EndPageWrite(w, !readAll);
+    if (writing.created) DocumentMade(output, access.table);
     if (!readAll && !writeFailed) return "cannot read the file again: it changed while converted";
     if (writing.status == 0) return "";
-    return DriverWriteRefusal(output.target, writing.failedStep, writing.status, driver.module);
+    return DriverWriteRefusal(output.target, writing.failedStep, writing.status,
+                              access.driver->module);
 }
 
 // Writes the opened PNM picture as the BMP file path, with the entry given
 // (candidates of one) or the smallest that holds it; false after reporting
 // a refusal.
-bool ConvertRows(const LoadedDriver& driver, const std::string& name, const std::string& path,
+bool ConvertRows(const DocumentAccess& access, const std::string& name, const std::string& path,
                  const std::vector<ChosenFormat>& candidates, bool given,
                  const FromPnmOptions& options, PnmRows& rows) {
     const PnmHeader& header = rows.header;
@@ -218,13 +218,13 @@ bool ConvertRows(const LoadedDriver& driver, const std::string& name, const std:
     return WriteOutput(name, path, [&](Output& output) {
         if (std::string refusal = CheckFreeSpace(output, true, bytes); !refusal.empty())
             return "cannot convert: " + refusal;
-        return StreamPage(driver, output, page, rows, encoder);
+        return StreamPage(access, output, page, rows, encoder);
     });
 }
 
 // Opens the PNM picture name, checks its header and raster, and converts
 // it; false after reporting a refusal.
-bool ConvertOrRefuse(const LoadedDriver& driver, const std::string& name, const std::string& path,
+bool ConvertOrRefuse(const DocumentAccess& access, const std::string& name, const std::string& path,
                      const std::vector<ChosenFormat>& candidates, bool given,
                      const FromPnmOptions& options) {
     PnmFile file;
@@ -242,7 +242,7 @@ bool ConvertOrRefuse(const LoadedDriver& driver, const std::string& name, const 
         if (refusal.empty()) refusal = OpenPnmRows(source, header, rows);
         if (refusal.empty()) {
             ReserveJobMemory(PnmRowsMemory(rows) + kEncoderRows * uint64_t{header.width} * 3);
-            converted = ConvertRows(driver, name, path, candidates, given, options, rows);
+            converted = ConvertRows(access, name, path, candidates, given, options, rows);
         }
     } catch (...) {
         ClosePnmFile(file);  // out of memory: the batch refuses it (batch.h)
@@ -255,9 +255,9 @@ bool ConvertOrRefuse(const LoadedDriver& driver, const std::string& name, const 
 
 }  // namespace
 
-int RunFormats(const LoadedDriver& driver, bool presets) {
+int RunFormats(const Run& run) {
     Catalogue catalogue;
-    if (!ReadCatalogueOrRefuse(driver, catalogue)) return 1;
+    if (!ReadCatalogueOrRefuse(*run.documents.driver, catalogue)) return 1;
     std::string text;
     const std::vector<CatalogueEntry>& entries = catalogue.entries;
     for (size_t first = 0; first < entries.size();) {
@@ -272,7 +272,7 @@ int RunFormats(const LoadedDriver& driver, bool presets) {
         for (size_t i = first; i < end; ++i)
             text += (i == first ? " " : ", ") + entries[i].compression;
         text += "\n";
-        if (presets)
+        if (run.presets)
             for (size_t i = first; i < end; ++i)
                 text +=
                     "    " + entries[i].compression + ": " + PresetText(entries[i].presets) + "\n";
@@ -282,9 +282,10 @@ int RunFormats(const LoadedDriver& driver, bool presets) {
     return 0;
 }
 
-int RunFromPnm(const LoadedDriver& driver, const OutputJobs& jobs, const FromPnmOptions& options) {
+int RunFromPnm(const Run& run) {
+    const FromPnmOptions& options = run.fromPnm;
     Catalogue catalogue;
-    if (!ReadCatalogueOrRefuse(driver, catalogue)) return 1;
+    if (!ReadCatalogueOrRefuse(*run.documents.driver, catalogue)) return 1;
     const bool given = !options.subFormat.empty();
     std::vector<ChosenFormat> candidates;
     if (given) {
@@ -319,13 +320,13 @@ int RunFromPnm(const LoadedDriver& driver, const OutputJobs& jobs, const FromPnm
             return 2;
         }
     }
-    return RunJobs(jobs, [&](const std::string& name, const std::string& path) {
-        return ConvertOrRefuse(driver, name, path, candidates, given, options);
+    return RunJobs(run, [&](const std::string& name, const std::string& path) {
+        return ConvertOrRefuse(run.documents, name, path, candidates, given, options);
     });
 }
 
-int RunCopy(const LoadedDriver& driver, const OutputJobs& jobs) {
-    return RunOutputJobs(jobs, [&](const std::string& name, Output& output) {
-        return CopyDocument(driver, name, output);
+int RunCopy(const Run& run) {
+    return RunOutputJobs(run, [&](const std::string& name, Output& output) {
+        return CopyDocument(run, name, output);
     });
 }

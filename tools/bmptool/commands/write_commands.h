@@ -5,29 +5,17 @@
 // Lists go to stdout, refusals to stderr.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
-#include "tools/bmptool/commands/output_job.h"
-#include "tools/hostkit/loaded_driver.h"
+#include "tools/bmptool/commands/run.h"
 
 // Prints the catalogue: each format's name, then one line per sub-format with
-// its compressions; with presets also each entry's preset tags.
-int RunFormats(const LoadedDriver& driver, bool presets);
-
-struct FromPnmOptions {
-    std::string subFormat;  // empty: the smallest entry that holds the picture exactly
-    std::string compression = "None";
-    uint32_t dpi = 96;
-    bool dither = false;   // error diffusion where the entry does not hold the picture
-    bool verbose = false;  // a note naming the entry each picture is written as
-};
+// its compressions; with run.presets also each entry's preset tags.
+int RunFormats(const Run& run);
 
 // Converts each PNM or PAM picture to a BMP file of the catalogue entry
-// given, or of the smallest offering the compression that holds the
-// picture exactly (write_commands.cpp's Smallest). Exit status 2 also when
-// no entry that bmptool writes offers the compression.
-int RunFromPnm(const LoadedDriver& driver, const OutputJobs& jobs, const FromPnmOptions& options);
+// run.fromPnm gives, or of the smallest offering its compression that holds
+// the picture exactly (write_commands.cpp's Smallest). Exit status 2 also
+// when no entry that bmptool writes offers the compression.
+int RunFromPnm(const Run& run);
 
 // Writes each BMP document the driver reads as a new file.
-int RunCopy(const LoadedDriver& driver, const OutputJobs& jobs);
+int RunCopy(const Run& run);

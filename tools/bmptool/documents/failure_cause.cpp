@@ -17,9 +17,9 @@ namespace {
 constexpr uint64_t kFullDisk = uint64_t{1} << 20;
 
 // A name the driver opens as a file of this machine: not standard input, a
-// "mem:" block, a URL or a device, and not combined with a --base.
-bool IsLocalName(const std::string& name) {
-    return !HasDocumentBase() && IsLocalKind(ClassifyName(name));
+// "mem:" block, a URL or a device, and not combined with a base.
+bool IsLocalName(const DocumentAccess& access, const std::string& name) {
+    return access.base.empty() && IsLocalKind(ClassifyName(name));
 }
 
 // The name's folder as a message names it: without its final separator
@@ -83,9 +83,10 @@ std::string UrlCause(const std::string& step, int32_t status) {
     return "";
 }
 
-std::string DocumentCause(const std::string& name, const std::string& step, int32_t status) {
-    if (!HasDocumentBase() && ClassifyName(name) == NameKind::Url) return UrlCause(step, status);
-    if (!IsLocalName(name) || (step != "KelBmpDocOpen" && step != "KelBmpNew2")) return "";
+std::string DocumentCause(const DocumentAccess& access, const std::string& name,
+                          const std::string& step, int32_t status) {
+    if (access.base.empty() && ClassifyName(name) == NameKind::Url) return UrlCause(step, status);
+    if (!IsLocalName(access, name) || (step != "KelBmpDocOpen" && step != "KelBmpNew2")) return "";
     const std::string path(LocalPath(name));
     const std::wstring wide = ToUtf16(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -125,17 +126,18 @@ std::string ContentCause(const uint8_t* bytes, size_t count) {
     return "";
 }
 
-std::string ReadingCause(const LoadedDriver& driver, const std::string& name,
+std::string ReadingCause(const DocumentAccess& access, const std::string& name,
                          const PageReading& reading) {
     std::string cause = reading.heldCause;
-    if (cause.empty()) cause = DocumentCause(name, reading.failedStep, reading.status);
-    if (cause.empty()) cause = LowerFirst(WithoutFinalStop(StatusMeaning(reading.status, driver.module)));
+    if (cause.empty()) cause = DocumentCause(access, name, reading.failedStep, reading.status);
+    if (cause.empty())
+        cause = LowerFirst(WithoutFinalStop(StatusMeaning(reading.status, access.driver->module)));
     return cause;
 }
 
-std::string ReadingRefusal(const LoadedDriver& driver, const std::string& name,
+std::string ReadingRefusal(const DocumentAccess& access, const std::string& name,
                            const PageReading& reading) {
-    return ReadingCause(driver, name, reading) + " (" + reading.failedStep + ": " +
+    return ReadingCause(access, name, reading) + " (" + reading.failedStep + ": " +
            StatusTag(reading.status) + ")";
 }
 

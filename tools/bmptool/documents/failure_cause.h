@@ -19,15 +19,18 @@
 // "an empty file, not a BMP file", "not a BMP file" when its first bytes are
 // not "BM" (asked only for the driver's format and short-read statuses), or
 // "" when the file opens and the driver's status is the whole story.
-std::string DocumentCause(const std::string& name, const std::string& step, int32_t status);
+// A name combined with access's base is no local file, and has no cause of
+// its own.
+std::string DocumentCause(const DocumentAccess& access, const std::string& name,
+                          const std::string& step, int32_t status);
 
 // The refusal text of a reading that failed: "CAUSE (STEP: STATUS_NAME
 // CODE)", the cause DocumentCause's words or else the status's meaning.
-std::string ReadingRefusal(const LoadedDriver& driver, const std::string& name,
+std::string ReadingRefusal(const DocumentAccess& access, const std::string& name,
                            const PageReading& reading);
 
 // The cause DocumentCause finds for a reading, or the status's meaning.
-std::string ReadingCause(const LoadedDriver& driver, const std::string& name,
+std::string ReadingCause(const DocumentAccess& access, const std::string& name,
                          const PageReading& reading);
 
 // Why the output path cannot be written: "its folder DIR does not exist",

@@ -3,16 +3,12 @@
 #include "tools/bmptool/documents/page_reader.h"
 
 #include "standins/keltiffn/keltiffn.h"
-#include "tools/bmptool/documents/document_io_table.h"
 #include "tools/hostkit/option_list.h"
 #include "tools/hostkit/page_reading.h"
 
 namespace {
 
 constexpr uint32_t kReadChunk = 64 * 1024;
-
-// What BaseLocation points at: the driver reads it during document open.
-std::wstring documentBase;
 
 // Hands the page's bytes to sink up to its end; 0 at ERR_END_OF_PAGE or when
 // the sink stopped (reading.stopped), else the recorded error. A read of 0
@@ -33,20 +29,19 @@ int32_t ReadAll(const LoadedDriver& driver, DriverInstance* instance, PageRecord
 
 }  // namespace
 
-void SetDocumentBase(const std::wstring& base) { documentBase = base; }
-
-bool HasDocumentBase() { return !documentBase.empty(); }
-
-PageReading ReadPageTo(const LoadedDriver& driver, const std::wstring& name, const PageSink& sink) {
+PageReading ReadPageTo(const DocumentAccess& access, const std::wstring& name,
+                       const PageSink& sink) {
+    const LoadedDriver& driver = *access.driver;
     PageReading reading;
     auto fail = [&](const char* step, int32_t status) {
         reading.failedStep = step;
         reading.status = status;
     };
     KeltList options = OptionList(name, 0, kOpenForReading);
-    if (options && !documentBase.empty() &&
+    // BaseLocation points at the base: the driver reads it during document open.
+    if (options && !access.base.empty() &&
         KeltTagSetValue(KeltListFindTag(options, TAG_BASE_LOCATION),
-                        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(documentBase.c_str()))) != 0) {
+                        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(access.base.c_str()))) != 0) {
         KeltListFree(options);
         options = nullptr;
     }
@@ -60,7 +55,7 @@ PageReading ReadPageTo(const LoadedDriver& driver, const std::wstring& name, con
         KeltListFree(options);
         return reading;
     }
-    if (int32_t status = UseDocumentTable(driver, instance)) {
+    if (int32_t status = UseDocumentTable(access, instance)) {
         fail("KelBmpSetIOFnsW", status);
     } else if (int32_t status = driver.DocOpen()(instance)) {
         fail("KelBmpDocOpen", status);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/hostkit/loaded_driver.h"
+#include "tools/bmptool/documents/document_access.h"
 #include "tools/hostkit/tag_dump.h"
 
 struct PageReading {
@@ -29,8 +29,8 @@ struct PageSink {
     std::function<bool(const uint8_t* bytes, uint32_t count)> take;
 };
 
-// Opens name (an ASCII FileName when it is pure ASCII, else a UTF-16 one)
-// for reading, takes page 0's tags and hands them to sink.begin, hands its
+// Opens name (an ASCII FileName when it is pure ASCII, else a UTF-16 one,
+// combined with access.base when there is one) for reading, takes page 0's tags and hands them to sink.begin, hands its
 // bytes to sink.take up to the end, and closes everything again; memory
 // stays one read chunk (64 KiB) whatever the page's size. status is 0 when
 // the page was read to ERR_END_OF_PAGE (or the sink stopped it); else it is
@@ -38,13 +38,5 @@ struct PageSink {
 // or KelBmpPageOpen returned, ERR_NO_SUCH_PAGE when the document counts no
 // page, the error KelBmpPageRead recorded, or ERR_NO_MEMORY when the option
 // list could not be built. Tags gathered before a failure are kept.
-PageReading ReadPageTo(const LoadedDriver& driver, const std::wstring& name, const PageSink& sink);
-
-// The base that names are combined with for every ReadPageTo that follows (a
-// URL such as "http://host/folder/", given with --base); empty: none, the
-// BaseLocation tag stays 0.
-void SetDocumentBase(const std::wstring& base);
-
-// True when a base was set: names are then combined with it, and none is
-// simply a local file.
-bool HasDocumentBase();
+PageReading ReadPageTo(const DocumentAccess& access, const std::wstring& name,
+                       const PageSink& sink);

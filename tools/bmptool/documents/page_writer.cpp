@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "standins/keltiffn/keltiffn.h"
-#include "tools/bmptool/documents/document_io_table.h"
 #include "tools/bmptool/interruption.h"
 #include "tools/hostkit/option_list.h"
 #include "tools/hostkit/page_tags.h"
@@ -22,9 +21,11 @@ bool Fail(PageWrite& w, std::string step, int32_t status) {
 
 }  // namespace
 
-bool BeginPageWrite(const LoadedDriver& driver, const std::wstring& name, const PageToWrite& page,
-                    PageWrite& w) {
+bool BeginPageWrite(const DocumentAccess& access, const std::wstring& name,
+                    const PageToWrite& page, PageWrite& w) {
     w = PageWrite{};
+    const LoadedDriver& driver = *access.driver;
+    w.driver = &driver;
     // The file header, an info header and the colour table; an
     // uncompressed page's rows are known now, each padded to 4 bytes.
     w.fileBytes = 14 + 40 + uint64_t{4} * (page.tags.colorMap.size() / 3);
@@ -39,7 +40,7 @@ bool BeginPageWrite(const LoadedDriver& driver, const std::wstring& name, const 
         w.instance = nullptr;
         return Fail(w, "KelBmpNew2", status);
     }
-    if (int32_t status = UseDocumentTable(driver, w.instance))
+    if (int32_t status = UseDocumentTable(access, w.instance))
         return Fail(w, "KelBmpSetIOFnsW", status);
     if (int32_t status = driver.DocOpen()(w.instance)) return Fail(w, "KelBmpDocOpen", status);
     w.docOpen = w.writing.created = true;
@@ -53,26 +54,26 @@ bool BeginPageWrite(const LoadedDriver& driver, const std::wstring& name, const 
     return true;
 }
 
-bool WritePageBytes(const LoadedDriver& driver, PageWrite& w, const uint8_t* bytes,
-                    uint32_t count) {
+bool WritePageBytes(PageWrite& w, const uint8_t* bytes, uint32_t count) {
     if (w.writing.status != 0) return false;
     if (Interrupted()) return Fail(w, "KelBmpPageWrite", ERR_WRITE_FAILED);
     w.fileBytes += count;
     if (w.fileBytes > kLongestFile) return Fail(w, kTooLongStep, ERR_WRITE_FAILED);
-    if (driver.PageWrite()(w.record, bytes, count) != static_cast<int32_t>(count))
-        return Fail(w, "KelBmpPageWrite", driver.Error()(w.instance));
+    if (w.driver->PageWrite()(w.record, bytes, count) != static_cast<int32_t>(count))
+        return Fail(w, "KelBmpPageWrite", w.driver->Error()(w.instance));
     return true;
 }
 
-PageWriting EndPageWrite(const LoadedDriver& driver, PageWrite& w, bool abandon) {
+PageWriting EndPageWrite(PageWrite& w, bool abandon) {
     if (abandon && w.writing.status == 0) Fail(w, "KelBmpPageWrite", ERR_WRITE_FAILED);
+    const LoadedDriver* driver = w.driver;
     if (w.record) {
         // Only closing releases a written page, finished or not.
-        const int32_t closed = driver.PageClose()(w.record);
+        const int32_t closed = driver->PageClose()(w.record);
         if (closed != 0 && w.writing.status == 0) Fail(w, "KelBmpPageClose", closed);
     }
-    if (w.docOpen) driver.DocClose()(w.instance);
-    if (w.instance) driver.Free()(w.instance);
+    if (w.docOpen) driver->DocClose()(w.instance);
+    if (w.instance) driver->Free()(w.instance);
     if (w.options) KeltListFree(w.options);
     const PageWriting outcome = w.writing;
     w = PageWrite{};

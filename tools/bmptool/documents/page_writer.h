@@ -7,14 +7,14 @@
 
 #include "standins/keltiffn/keltiffn.h"
 
+#include "tools/bmptool/documents/document_access.h"
 #include "tools/bmptool/documents/page_to_write.h"
-#include "tools/hostkit/loaded_driver.h"
 
 struct PageWriting {
     int32_t status = 0;      // 0, or the status of the operation that failed
     std::string failedStep;  // that operation's name, e.g. "KelBmpPageWrite"
-    bool created = false;    // the driver created the document (through
-                             // DocumentTable(), document_io_table.h)
+    bool created = false;    // the driver created the document (through the
+                             // access's table, document_access.h)
 };
 
 // A page being written piece by piece, as the data comes: the document
@@ -29,6 +29,7 @@ struct PageWriting {
 // could not be built. A document that was created but not finished is the
 // caller's to remove (AbandonOutput, outputs/output.h).
 struct PageWrite {
+    const LoadedDriver* driver = nullptr;
     PageWriting writing;  // the first failure
     KeltList options = nullptr;
     DriverInstance* instance = nullptr;
@@ -48,14 +49,14 @@ inline constexpr char kTooLongStep[] =
 // file would reach 2 GiB fails here, with step kTooLongStep and
 // ERR_WRITE_FAILED, before anything is written; other pages fail so at the
 // piece that would reach it.
-bool BeginPageWrite(const LoadedDriver& driver, const std::wstring& name, const PageToWrite& page,
-                    PageWrite& w);
+bool BeginPageWrite(const DocumentAccess& access, const std::wstring& name,
+                    const PageToWrite& page, PageWrite& w);
 
 // One KelBmpPageWrite call; false after a failure (then or before) or an
 // interruption.
-bool WritePageBytes(const LoadedDriver& driver, PageWrite& w, const uint8_t* bytes, uint32_t count);
+bool WritePageBytes(PageWrite& w, const uint8_t* bytes, uint32_t count);
 
 // Closes page and document; returns the outcome, a failure when anything
 // failed or abandon says the data is incomplete (reported as
 // ERR_WRITE_FAILED at KelBmpPageWrite).
-PageWriting EndPageWrite(const LoadedDriver& driver, PageWrite& w, bool abandon);
+PageWriting EndPageWrite(PageWrite& w, bool abandon);

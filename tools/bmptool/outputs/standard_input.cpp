@@ -97,8 +97,8 @@ PageReading ReadNamedWith(const std::string& name, Read read) {
 
 }  // namespace
 
-PageReading ReadNamedPageTo(const LoadedDriver& driver, const std::string& name,
+PageReading ReadNamedPageTo(const DocumentAccess& access, const std::string& name,
                             const PageSink& sink) {
     return ReadNamedWith(name,
-                         [&](const std::wstring& wide) { return ReadPageTo(driver, wide, sink); });
+                         [&](const std::wstring& wide) { return ReadPageTo(access, wide, sink); });
 }

@@ -22,5 +22,5 @@ inline constexpr uint64_t kHeldInput = uint64_t{1} << 20;
 // positioned, and the driver positions), removed again after. Beside
 // ReadPageTo's failures: step "standard input" with ERR_READ_FAILED when it
 // cannot be read or spooled, step "KelRamPutBlock" with that call's status.
-PageReading ReadNamedPageTo(const LoadedDriver& driver, const std::string& name,
+PageReading ReadNamedPageTo(const DocumentAccess& access, const std::string& name,
                             const PageSink& sink);

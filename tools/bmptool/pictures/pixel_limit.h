@@ -14,13 +14,6 @@
 // refuses at twice as many).
 inline constexpr uint64_t kDefaultMaxPixels = 89478485;
 
-// Sets the limit; 0 means none.
-void SetMaxPixels(uint64_t pixels);
-
-// Reads a limit as given to --max-pixels or KELBMP_MAX_PIXELS: decimal
-// digits that fit 64 bits. False for anything else.
-bool ParseMaxPixels(const std::string& text, uint64_t& pixels);
-
-// "" or the refusal of a run-length page of more pixels than the limit,
-// saying how to raise it.
-std::string PixelLimitRefusal(const PageTags& layout);
+// "" or the refusal of a run-length page of more pixels than limit (0: no
+// limit), saying how to raise it.
+std::string PixelLimitRefusal(const PageTags& layout, uint64_t limit);

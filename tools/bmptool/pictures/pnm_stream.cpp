@@ -35,10 +35,10 @@ bool TakeRow(PnmStream& s, const uint8_t* row) {
 
 }  // namespace
 
-uint64_t PnmFileBytes(const PageTags& layout, bool smallest) {
+uint64_t PnmFileBytes(const PageTags& layout, bool ppm) {
     RowDecoder decoder;
     if (!MakeRowDecoder(layout, decoder).empty()) return 0;
-    const PnmKind kind = smallest ? SmallestPnmKind(layout, decoder) : PnmKind::Colour;
+    const PnmKind kind = ppm ? PnmKind::Colour : SmallestPnmKind(layout, decoder);
     const uint64_t header = PnmHeaderText(kind, layout.width, layout.height).size();
     const uint64_t row = PnmRowBytes(kind, layout.width);
     if (layout.height != 0 && row > (UINT64_MAX - header) / layout.height) return UINT64_MAX;
@@ -50,11 +50,11 @@ uint64_t PnmStreamMemory(const PageTags& layout) {
     return RowStride(layout) + std::max(kWindowBytes, row);
 }
 
-std::string BeginPnmStream(const PageTags& layout, bool smallest, OutputFile& out,
+std::string BeginPnmStream(const PageTags& layout, bool ppm, OutputFile& out,
                            PnmStream& s) {
     s = PnmStream{};
     if (std::string refusal = MakeRowDecoder(layout, s.decoder); !refusal.empty()) return refusal;
-    if (smallest) s.kind = SmallestPnmKind(layout, s.decoder);
+    if (!ppm) s.kind = SmallestPnmKind(layout, s.decoder);
     s.layout = layout;
     s.out = &out;
     s.bottomUp = layout.orientation == KEL_ORIENTATION_BOTTOM_UP;
@@ -96,10 +96,10 @@ bool TakePnmBytes(PnmStream& s, const uint8_t* bytes, uint32_t count) {
     return !s.out->failed;
 }
 
-std::string RunLengthPnm(const PageTags& layout, bool smallest, std::span<const uint8_t> data,
+std::string RunLengthPnm(const PageTags& layout, bool ppm, std::span<const uint8_t> data,
                          OutputFile& out) {
     PnmStream s;
-    if (std::string refusal = BeginPnmStream(layout, smallest, out, s); !refusal.empty())
+    if (std::string refusal = BeginPnmStream(layout, ppm, out, s); !refusal.empty())
         return refusal;
     std::vector<uint8_t> row(static_cast<size_t>(s.stride), 0);
     uint32_t at = 0;  // the data row that row holds

@@ -37,17 +37,17 @@ struct PnmStream {
 };
 
 // Starts the PNM of layout on out, whose header it writes (out opened
-// positioned when the rows run bottom-up): with smallest, of the kind
-// SmallestPnmKind gives, else P6. The bytes it then takes are the delivered
+// positioned when the rows run bottom-up): P6 with ppm (topnm --ppm), else
+// of the kind SmallestPnmKind gives. The bytes it then takes are the delivered
 // rows, or for a run-length page rows of 8-bit indices. Returns "" or the
 // refusal: what MakeRowDecoder refuses, or a row wider than bmptool holds at
 // once (widest_row.h).
-std::string BeginPnmStream(const PageTags& layout, bool smallest, OutputFile& out,
+std::string BeginPnmStream(const PageTags& layout, bool ppm, OutputFile& out,
                            PnmStream& stream);
 
-// Bytes of the PNM that BeginPpmStream writes for layout, header and rows
+// Bytes of the PNM that BeginPnmStream writes for layout, header and rows
 // (UINT64_MAX past 64 bits); 0 for a layout MakeRowDecoder refuses.
-uint64_t PnmFileBytes(const PageTags& layout, bool smallest);
+uint64_t PnmFileBytes(const PageTags& layout, bool ppm);
 
 // Bytes a stream of layout holds at once: a delivered row and the window
 // of PNM rows (at least one, of P6 at most).
@@ -60,7 +60,7 @@ bool TakePnmBytes(PnmStream& stream, const uint8_t* bytes, uint32_t count);
 // The PNM of a run-length page, its data (the file's size at most) held
 // whole and walked once, each row of indices handed to the stream as the
 // walk leaves it; "" or BeginPnmStream's refusal.
-std::string RunLengthPnm(const PageTags& layout, bool smallest, std::span<const uint8_t> data,
+std::string RunLengthPnm(const PageTags& layout, bool ppm, std::span<const uint8_t> data,
                          OutputFile& out);
 
 // Writes what the window still holds. Returns "" or the refusal "truncated:
