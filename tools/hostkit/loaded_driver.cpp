@@ -6,7 +6,7 @@
 
 namespace {
 
-[[noreturn]] void Refuse(DWORD error) {
+[[noreturn]] void ThrowLoadFailure(DWORD error) {
     throw std::runtime_error("KELBMP.dll could not be loaded (Windows error " +
                              std::to_string(error) + ")");
 }
@@ -15,11 +15,11 @@ namespace {
 
 LoadedDriver::LoadedDriver() {
     module = LoadLibraryW(L"KELBMP.dll");
-    if (!module) Refuse(GetLastError());
+    if (!module) ThrowLoadFailure(GetLastError());
     auto setup = reinterpret_cast<KelIFSetupExProc>(GetProcAddress(module, "KelIFSetupEx"));
     if (!setup) {
         FreeLibrary(module);
-        Refuse(ERROR_PROC_NOT_FOUND);
+        ThrowLoadFailure(ERROR_PROC_NOT_FOUND);
     }
     setup(&version, slots, KELBMP_SLOT_COUNT);
 }
