@@ -12,6 +12,7 @@
 #include "tools/bmptool/documents/page_reader.h"
 #include "tools/bmptool/documents/page_writer.h"
 #include "tools/bmptool/outputs/free_space.h"
+#include "tools/bmptool/outputs/output_refusal.h"
 #include "tools/bmptool/outputs/spool_file.h"
 #include "tools/bmptool/outputs/standard_input.h"
 #include "tools/bmptool/pictures/page_copy.h"

@@ -17,6 +17,7 @@
 #include "tools/bmptool/documents/failure_cause.h"
 #include "tools/bmptool/outputs/free_space.h"
 #include "tools/bmptool/outputs/output_file.h"
+#include "tools/bmptool/outputs/output_refusal.h"
 #include "tools/bmptool/outputs/standard_input.h"
 #include "tools/bmptool/pictures/page_layout.h"
 #include "tools/bmptool/pictures/pixel_decoder.h"

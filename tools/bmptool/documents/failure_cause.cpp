@@ -1,6 +1,5 @@
-// The causes behind refusals: the file system asked about a name the driver
-// refused, the parent folder of an output that failed, and the system's
-// error texts.
+// The causes behind a document's refusal: the file system asked about a
+// name the driver refused, and the words every refusal's cause is put in.
 #include "tools/bmptool/documents/failure_cause.h"
 
 #include <algorithm>
@@ -12,23 +11,10 @@
 
 namespace {
 
-// Below this much free space a failed write is taken for a full disk: the
-// largest piece bmptool writes at once is 1 MiB.
-constexpr uint64_t kFullDisk = uint64_t{1} << 20;
-
 // A name the driver opens as a file of this machine: not standard input, a
 // "mem:" block, a URL or a device, and not combined with a base.
 bool IsLocalName(const DocumentAccess& access, const std::string& name) {
     return access.base.empty() && IsLocalKind(ClassifyName(name));
-}
-
-// The name's folder as a message names it: without its final separator
-// but the root's ("" for a bare name in the current folder, "X:" for a
-// drive's).
-std::string FolderOf(const std::string& path) {
-    size_t end = LastComponentStart(path);
-    if (end > 0 && (path[end - 1] == '/' || path[end - 1] == '\\')) end = std::max<size_t>(end - 1, 1);
-    return path.substr(0, end);
 }
 
 // What the file's first bytes say when the driver refused its format.
@@ -55,6 +41,12 @@ std::string LowerFirst(std::string text) {
 
 }  // namespace
 
+std::string FolderOf(const std::string& path) {
+    size_t end = LastComponentStart(path);
+    if (end > 0 && (path[end - 1] == '/' || path[end - 1] == '\\')) end = std::max<size_t>(end - 1, 1);
+    return path.substr(0, end);
+}
+
 std::string SystemErrorText(DWORD error) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
@@ -70,6 +62,10 @@ std::string SystemErrorText(DWORD error) {
 constexpr size_t kLongestName = MAX_PATH - 1;
 
 std::string StatusTag(int32_t status) { return StatusName(status) + " " + std::to_string(status); }
+
+std::string StatusWords(int32_t status, HMODULE module) {
+    return LowerFirst(WithoutFinalStop(StatusMeaning(status, module)));
+}
 
 // The cause of a URL document's refusal: what the internet library could
 // not do, or that what the server sent is no BMP (an error page, as for a
@@ -130,8 +126,7 @@ std::string ReadingCause(const DocumentAccess& access, const std::string& name,
                          const PageReading& reading) {
     std::string cause = reading.heldCause;
     if (cause.empty()) cause = DocumentCause(access, name, reading.failedStep, reading.status);
-    if (cause.empty())
-        cause = LowerFirst(WithoutFinalStop(StatusMeaning(reading.status, access.driver->module)));
+    if (cause.empty()) cause = StatusWords(reading.status, access.driver->module);
     return cause;
 }
 
@@ -139,43 +134,4 @@ std::string ReadingRefusal(const DocumentAccess& access, const std::string& name
                            const PageReading& reading) {
     return ReadingCause(access, name, reading) + " (" + reading.failedStep + ": " +
            StatusTag(reading.status) + ")";
-}
-
-std::string OutputCause(const std::string& path, DWORD systemError) {
-    if (ClassifyName(path) == NameKind::Local) {
-        const std::string folder = FolderOf(path);
-        if (!folder.empty()) {
-            const DWORD attributes = GetFileAttributesW(ToUtf16(folder).c_str());
-            if (attributes == INVALID_FILE_ATTRIBUTES) return "its folder " + folder + " does not exist";
-            if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return folder + " is not a folder";
-        }
-        const DWORD attributes = GetFileAttributesW(ToUtf16(path).c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return "it is a directory";
-        // A write that fills the disk comes back short without an error of
-        // the system's: the space left tells it apart.
-        ULARGE_INTEGER available;
-        const std::wstring volume = ToUtf16(folder.empty() ? "." : folder);
-        if (systemError == 0 && GetDiskFreeSpaceExW(volume.c_str(), &available, nullptr, nullptr) &&
-            available.QuadPart < kFullDisk)
-            return "the disk is full (" + std::to_string(available.QuadPart) + " bytes free)";
-    }
-    return systemError != 0 ? SystemErrorText(systemError) : "";
-}
-
-std::string OutputRefusal(const std::string& path, DWORD systemError) {
-    const std::string cause = OutputCause(path, systemError);
-    return "cannot write " + path + ": " + (cause.empty() ? "a write failed" : cause);
-}
-
-std::string ReplaceRefusal(const std::string& path) {
-    const std::string cause = OutputCause(path, 0);
-    return "cannot replace " + path + (cause.empty() ? "" : ": " + cause);
-}
-
-std::string DriverWriteRefusal(const std::string& path, const std::string& step, int32_t status,
-                               HMODULE module) {
-    std::string cause = OutputCause(path, 0);
-    if (cause.empty()) cause = LowerFirst(WithoutFinalStop(StatusMeaning(status, module)));
-    return "cannot write " + path + ": " + cause + " (" + step + ": " + StatusTag(status) + ")";
 }

@@ -1,8 +1,9 @@
-// Why a document could not be read or an output written, in words a user
-// acts on ("no such file", "its folder out/new does not exist"), beside the
-// driver's status. The file system is asked only after the driver refused a
-// name, and only about local names (tools/hostkit/document_names.h): a URL,
-// a "mem:" block, a device or standard input has no file to look at.
+// Why a document could not be read, in words a user acts on ("no such
+// file", "not readable: access denied"), beside the driver's status, and the
+// words that an output's refusal (outputs/output_refusal.h) shares with it.
+// The file system is asked only after the driver refused a name, and only
+// about local names (tools/hostkit/document_names.h): a URL, a "mem:" block,
+// a device or standard input has no file to look at.
 #pragma once
 
 #include <windows.h>
@@ -33,27 +34,10 @@ std::string ReadingRefusal(const DocumentAccess& access, const std::string& name
 std::string ReadingCause(const DocumentAccess& access, const std::string& name,
                          const PageReading& reading);
 
-// Why the output path cannot be written: "its folder DIR does not exist",
-// "DIR is not a folder", "it is a directory", with no systemError "the disk
-// is full (N bytes free)" when less than 1 MiB is left, else the system's
-// words for systemError (0: none known, then ""). Names that are no local
-// file (standard output, "mem:" blocks, devices) have no folder and give the
-// system's words alone.
-std::string OutputCause(const std::string& path, DWORD systemError);
-
-// "cannot write PATH: CAUSE", the cause OutputCause's, or "a write failed"
-// when none is known.
-std::string OutputRefusal(const std::string& path, DWORD systemError);
-
-// "cannot replace PATH" when the finished temporary could not be moved over
-// it, with ": it is a directory" (or another cause OutputCause finds).
-std::string ReplaceRefusal(const std::string& path);
-
-// The refusal of an output the driver failed to write: "cannot write PATH:
-// CAUSE (STEP: STATUS_NAME CODE)", the cause OutputCause's words or else the
-// status's meaning ("the disk is full").
-std::string DriverWriteRefusal(const std::string& path, const std::string& step, int32_t status,
-                               HMODULE module);
+// The folder of path as a message names it: without its final separator
+// but the root's; "" for a bare name in the current folder, "X:" for a
+// drive's (the split of tools/hostkit/document_names.h).
+std::string FolderOf(const std::string& path);
 
 // The system's text of a Win32 error, without its final full stop and line
 // end, first letter in lower case ("access denied"); "system error N" when
@@ -62,6 +46,11 @@ std::string SystemErrorText(DWORD error);
 
 // "STATUS_NAME CODE", the short form beside a cause.
 std::string StatusTag(int32_t status);
+
+// The meaning of the driver's status (through module's string table) as a
+// cause: without its final full stop, first letter in lower case ("the disk
+// is full").
+std::string StatusWords(int32_t status, HMODULE module);
 
 // What a document's first bytes say when the driver refused its format:
 // "an empty file, not a BMP file", "not a BMP file" (no "BM"), or "".

@@ -7,8 +7,8 @@
 
 #include <atomic>
 
-#include "tools/bmptool/documents/failure_cause.h"
 #include "tools/bmptool/outputs/output_folders.h"
+#include "tools/bmptool/outputs/output_refusal.h"
 #include "tools/bmptool/outputs/spool_file.h"
 #include "tools/bmptool/outputs/standard_names.h"
 #include "tools/hostkit/document_names.h"
