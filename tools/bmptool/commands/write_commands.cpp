@@ -12,10 +12,10 @@
 #include "tools/bmptool/documents/page_writer.h"
 #include "tools/bmptool/outputs/free_space.h"
 #include "tools/bmptool/outputs/output_refusal.h"
+#include "tools/bmptool/outputs/picture_file.h"
 #include "tools/bmptool/pictures/page_copy.h"
 #include "tools/bmptool/pictures/page_layout.h"
 #include "tools/bmptool/pictures/picture_encoder.h"
-#include "tools/bmptool/pictures/pnm_file.h"
 #include "tools/bmptool/pictures/pnm_reader.h"
 #include "tools/bmptool/progress.h"
 #include "tools/bmptool/refusal.h"
@@ -227,12 +227,17 @@ bool ConvertRows(const DocumentAccess& access, const std::string& name, const st
 bool ConvertOrRefuse(const DocumentAccess& access, const std::string& name, const std::string& path,
                      const std::vector<ChosenFormat>& candidates, bool given,
                      const FromPnmOptions& options) {
-    PnmFile file;
-    PnmSource source;
-    if (std::string refusal = OpenPnmFile(name, file, source); !refusal.empty()) {
+    PictureFile file;
+    if (std::string refusal = OpenPictureFile(name, file); !refusal.empty()) {
         Refuse(name, refusal);
         return false;
     }
+    const HANDLE handle = file.handle;
+    PnmSource source;
+    source.size = file.size;
+    source.read = [handle](uint64_t offset, uint8_t* into, size_t count) {
+        return ReadFileAt(handle, offset, into, count);
+    };
     PnmHeader header;
     PnmRows rows;
     bool converted = false;
@@ -245,11 +250,11 @@ bool ConvertOrRefuse(const DocumentAccess& access, const std::string& name, cons
             converted = ConvertRows(access, name, path, candidates, given, options, rows);
         }
     } catch (...) {
-        ClosePnmFile(file);  // out of memory: the batch refuses it (batch.h)
+        ClosePictureFile(file);  // out of memory: the batch refuses it (batch.h)
         throw;
     }
     if (!refusal.empty()) Refuse(name, "cannot convert: " + refusal);
-    ClosePnmFile(file);
+    ClosePictureFile(file);
     return converted;
 }
 

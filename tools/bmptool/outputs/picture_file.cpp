@@ -1,17 +1,10 @@
-// Win32 files behind a PnmSource, read by positioned reads (ReadFileAt,
-// spool_file.h), so no read depends on a file position another one left.
-#include "tools/bmptool/pictures/pnm_file.h"
+// Win32 files that frompnm reads pictures from.
+#include "tools/bmptool/outputs/picture_file.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <vector>
-
-#include "tools/bmptool/outputs/spool_file.h"
 #include "tools/bmptool/outputs/standard_names.h"
 #include "tools/hostkit/text_conversion.h"
 
 namespace {
-
 
 // Standard input copied into a spool file; an invalid handle when that
 // fails.
@@ -24,8 +17,8 @@ SpoolFile SpoolStandardInput() {
 
 }  // namespace
 
-std::string OpenPnmFile(const std::string& name, PnmFile& file, PnmSource& source) {
-    file = PnmFile{};
+std::string OpenPictureFile(const std::string& name, PictureFile& file) {
+    file = PictureFile{};
     if (IsStandardInput(name)) {
         file.spool = SpoolStandardInput();
         if (file.spool.handle == INVALID_HANDLE_VALUE)
@@ -38,21 +31,17 @@ std::string OpenPnmFile(const std::string& name, PnmFile& file, PnmSource& sourc
     }
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.handle, &size)) {
-        ClosePnmFile(file);
+        ClosePictureFile(file);
         return "cannot read the file";
     }
-    HANDLE handle = file.handle;
-    source.size = static_cast<uint64_t>(size.QuadPart);
-    source.read = [handle](uint64_t offset, uint8_t* into, size_t count) {
-        return ReadFileAt(handle, offset, into, count);
-    };
+    file.size = static_cast<uint64_t>(size.QuadPart);
     return "";
 }
 
-void ClosePnmFile(PnmFile& file) {
+void ClosePictureFile(PictureFile& file) {
     if (file.spool.handle != INVALID_HANDLE_VALUE)
         CloseSpoolFile(file.spool);
     else if (file.handle != INVALID_HANDLE_VALUE)
         CloseHandle(file.handle);
-    file = PnmFile{};
+    file = PictureFile{};
 }
