@@ -90,11 +90,17 @@ std::string PnmTo(const Run& run, const std::string& name, Output& output) {
     bool runLength = false;
     RunLengthScan scan;
     std::string refusal;
+    bool bottomUp = false;
+    // A bottom-up page's windows go to their own places in a positioned
+    // output; a top-down page's are appended.
+    const PnmPut put = [&](uint64_t offset, const uint8_t* bytes, size_t count) {
+        return bottomUp ? WriteOutputAt(out, offset, bytes, count) : AppendOutput(out, bytes, count);
+    };
     PageSink sink;
     sink.begin = [&](const std::vector<TagEntry>& tags) {
         layout = PageTagsFrom(tags);
         runLength = layout.compression == KEL_COMPRESSION_RLE;
-        const bool bottomUp = layout.orientation == KEL_ORIENTATION_BOTTOM_UP;
+        bottomUp = layout.orientation == KEL_ORIENTATION_BOTTOM_UP;
         RowDecoder decoder;
         refusal = MakeRowDecoder(layout, decoder);
         if (refusal.empty()) refusal = PixelLimitRefusal(layout, run.maxPixels);
@@ -106,7 +112,7 @@ std::string PnmTo(const Run& run, const std::string& name, Output& output) {
         opened = Noted(systemError, [&]() { return OpenOutput(output, bottomUp, out); });
         if (opened && !runLength)
             Noted(systemError, [&]() {
-                refusal = BeginPnmStream(layout, ppm, out, stream);
+                refusal = BeginPnmStream(layout, ppm, put, stream);
                 return !out.failed;
             });
         return opened && refusal.empty();
@@ -131,7 +137,7 @@ std::string PnmTo(const Run& run, const std::string& name, Output& output) {
             return OutputRefusal(path, systemError);
         }
         Noted(systemError, [&]() {
-            refusal = runLength ? RunLengthPnm(layout, ppm, runs, out) : FinishPnmStream(stream);
+            refusal = runLength ? RunLengthPnm(layout, ppm, runs, put) : FinishPnmStream(stream);
             return !out.failed;
         });
         const bool closed = Noted(systemError, [&]() { return CloseOutput(out); });

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "tools/bmptool/pictures/run_length.h"
 #include "tools/bmptool/pictures/widest_row.h"
@@ -12,18 +13,18 @@ namespace {
 
 constexpr uint64_t kWindowBytes = uint64_t{4} << 20;
 
-// Writes the window's rows; false when that failed.
+// Puts the window's rows; false when that failed, then or before.
 bool FlushWindow(PnmStream& s) {
-    if (s.inWindow == 0) return true;
+    if (s.inWindow == 0 || s.failed) return !s.failed;
     const uint32_t count = s.inWindow;
     s.inWindow = 0;
     const uint32_t first = s.rowsTaken - count;  // file row of the window's first row
-    if (!s.bottomUp) return AppendOutput(*s.out, s.window.data(), count * s.outRow);
     // Bottom-up rows fill the window from its end, so its last count rows
     // are picture rows height - first - count on, in order.
-    const uint64_t pictureRow = s.layout.height - first - count;
-    return WriteOutputAt(*s.out, s.headerBytes + pictureRow * s.outRow,
-                         s.window.data() + (s.windowRows - count) * s.outRow, count * s.outRow);
+    const uint64_t pictureRow = s.bottomUp ? s.layout.height - first - count : first;
+    const uint8_t* rows = s.window.data() + (s.bottomUp ? (s.windowRows - count) * s.outRow : 0);
+    s.failed = !s.put(s.headerBytes + pictureRow * s.outRow, rows, count * s.outRow);
+    return !s.failed;
 }
 
 bool TakeRow(PnmStream& s, const uint8_t* row) {
@@ -50,13 +51,12 @@ uint64_t PnmStreamMemory(const PageTags& layout) {
     return RowStride(layout) + std::max(kWindowBytes, row);
 }
 
-std::string BeginPnmStream(const PageTags& layout, bool ppm, OutputFile& out,
-                           PnmStream& s) {
+std::string BeginPnmStream(const PageTags& layout, bool ppm, PnmPut put, PnmStream& s) {
     s = PnmStream{};
     if (std::string refusal = MakeRowDecoder(layout, s.decoder); !refusal.empty()) return refusal;
     if (!ppm) s.kind = SmallestPnmKind(layout, s.decoder);
     s.layout = layout;
-    s.out = &out;
+    s.put = std::move(put);
     s.bottomUp = layout.orientation == KEL_ORIENTATION_BOTTOM_UP;
     s.stride = layout.compression == KEL_COMPRESSION_RLE ? ::RowStride(8, layout.width)
                                                          : RowStride(layout);
@@ -70,7 +70,7 @@ std::string BeginPnmStream(const PageTags& layout, bool ppm, OutputFile& out,
     s.window.resize(static_cast<size_t>(s.windowRows * s.outRow));
     const std::string header = PnmHeaderText(s.kind, layout.width, layout.height);
     s.headerBytes = header.size();
-    AppendOutput(out, reinterpret_cast<const uint8_t*>(header.data()), header.size());
+    s.failed = !s.put(0, reinterpret_cast<const uint8_t*>(header.data()), header.size());
     return {};
 }
 
@@ -93,13 +93,13 @@ bool TakePnmBytes(PnmStream& s, const uint8_t* bytes, uint32_t count) {
             if (!TakeRow(s, s.row.data())) return false;
         }
     }
-    return !s.out->failed;
+    return !s.failed;
 }
 
 std::string RunLengthPnm(const PageTags& layout, bool ppm, std::span<const uint8_t> data,
-                         OutputFile& out) {
+                         PnmPut put) {
     PnmStream s;
-    if (std::string refusal = BeginPnmStream(layout, ppm, out, s); !refusal.empty())
+    if (std::string refusal = BeginPnmStream(layout, ppm, std::move(put), s); !refusal.empty())
         return refusal;
     std::vector<uint8_t> row(static_cast<size_t>(s.stride), 0);
     uint32_t at = 0;  // the data row that row holds
@@ -113,7 +113,7 @@ std::string RunLengthPnm(const PageTags& layout, bool ppm, std::span<const uint8
                       while (at < y) leaveRow();
                       row[x] = index;
                   });
-    while (at < layout.height && !out.failed) leaveRow();
+    while (at < layout.height && !s.failed) leaveRow();
     return FinishPnmStream(s);
 }
 

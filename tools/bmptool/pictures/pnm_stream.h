@@ -3,26 +3,33 @@
 // delivers rows in file order; a page whose rows run bottom-up therefore
 // arrives bottom row first, while a PNM holds the top row first. Each full
 // window of such a page is turned and written at its own place in the
-// output file, so the file fills from its end to its start (standard output
-// takes it through the output's spool, outputs/output.h). Run-length rows go through
-// the same window as rows of indices.
+// output, so the output fills from its end to its start. Where the bytes go
+// is the caller's: the stream hands each piece to a function with the
+// offset it belongs at. Run-length rows go through the same window as rows
+// of indices.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "tools/bmptool/outputs/output_file.h"
 #include "tools/bmptool/pictures/page_layout.h"
 #include "tools/bmptool/pictures/pixel_decoder.h"
 #include "tools/bmptool/pictures/pnm_writer.h"
+
+// Writes count bytes of the PNM at offset: in order from the header on when
+// the rows run top-down, else each window at its own place; false when the
+// write failed.
+typedef std::function<bool(uint64_t offset, const uint8_t* bytes, size_t count)> PnmPut;
 
 struct PnmStream {
     PageTags layout;
     RowDecoder decoder;
     PnmKind kind = PnmKind::Colour;  // what the rows are written as
-    OutputFile* out = nullptr;
+    PnmPut put;
+    bool failed = false;  // a put failed
     bool bottomUp = false;
     uint64_t stride = 0;       // bytes per delivered row
     uint64_t outRow = 0;       // bytes per PNM row
@@ -36,14 +43,12 @@ struct PnmStream {
     uint64_t delivered = 0;    // bytes delivered
 };
 
-// Starts the PNM of layout on out, whose header it writes (out opened
-// positioned when the rows run bottom-up): P6 with ppm (topnm --ppm), else
-// of the kind SmallestPnmKind gives. The bytes it then takes are the delivered
+// Starts the PNM of layout, whose header it puts at 0: P6 with ppm (topnm
+// --ppm), else of the kind SmallestPnmKind gives. The bytes it then takes are the delivered
 // rows, or for a run-length page rows of 8-bit indices. Returns "" or the
 // refusal: what MakeRowDecoder refuses, or a row wider than bmptool holds at
 // once (widest_row.h).
-std::string BeginPnmStream(const PageTags& layout, bool ppm, OutputFile& out,
-                           PnmStream& stream);
+std::string BeginPnmStream(const PageTags& layout, bool ppm, PnmPut put, PnmStream& stream);
 
 // Bytes of the PNM that BeginPnmStream writes for layout, header and rows
 // (UINT64_MAX past 64 bits); 0 for a layout MakeRowDecoder refuses.
@@ -61,8 +66,8 @@ bool TakePnmBytes(PnmStream& stream, const uint8_t* bytes, uint32_t count);
 // whole and walked once, each row of indices handed to the stream as the
 // walk leaves it; "" or BeginPnmStream's refusal.
 std::string RunLengthPnm(const PageTags& layout, bool ppm, std::span<const uint8_t> data,
-                         OutputFile& out);
+                         PnmPut put);
 
-// Writes what the window still holds. Returns "" or the refusal "truncated:
+// Puts what the window still holds. Returns "" or the refusal "truncated:
 // N of M pixel bytes" when fewer than the page's rows arrived.
 std::string FinishPnmStream(PnmStream& stream);
