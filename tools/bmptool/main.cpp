@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "tools/bmptool/batch.h"
+#include "tools/bmptool/commands/formats_command.h"
 #include "tools/bmptool/commands/read_commands.h"
 #include "tools/bmptool/commands/run.h"
 #include "tools/bmptool/commands/write_commands.h"

@@ -1,12 +1,13 @@
-// The formats, frompnm and copy commands: the catalogue read once per run,
-// then one document after another, a refusal reported and counted without
-// stopping the rest.
+// The frompnm and copy commands: the catalogue read once per run, then one
+// document after another, a refusal reported and counted without stopping
+// the rest.
 #include "tools/bmptool/commands/write_commands.h"
 
 #include <cstdio>
 
 #include "tools/bmptool/batch.h"
 #include "tools/bmptool/commands/copy_stream.h"
+#include "tools/bmptool/commands/formats_command.h"
 #include "tools/bmptool/commands/output_job.h"
 #include "tools/bmptool/documents/catalogue_entries.h"
 #include "tools/bmptool/documents/page_writer.h"
@@ -17,36 +18,14 @@
 #include "tools/bmptool/pictures/page_layout.h"
 #include "tools/bmptool/pictures/picture_encoder.h"
 #include "tools/bmptool/pictures/pnm_reader.h"
-#include "tools/bmptool/progress.h"
 #include "tools/bmptool/refusal.h"
 #include "tools/hostkit/row_stride.h"
-#include "tools/hostkit/status_text.h"
 
 namespace {
 
 // RGB rows' worth of memory the encoder holds beside the picture's window
 // (the encoded chunk, the dithering's error rows), for the batch's budget.
 constexpr uint64_t kEncoderRows = 4;
-
-void Print(const std::string& text) { WriteMessage(stdout, text); }
-
-bool ReadCatalogueOrRefuse(const LoadedDriver& driver, Catalogue& catalogue) {
-    catalogue = ReadCatalogue(driver);
-    if (catalogue.status == 0) return true;
-    Refuse("format catalogue", FailedCallText(catalogue.failedStep, catalogue.status, driver.module));
-    return false;
-}
-
-std::string PresetText(const KelTagPresetList& presets) {
-    std::string text;
-    for (uint32_t i = 0; i < presets.count && i < KEL_PRESET_ENTRIES; ++i) {
-        if (i) text += ' ';
-        text += std::to_string(presets.entries[i].tag);
-        text += '=';
-        text += std::to_string(presets.entries[i].value);
-    }
-    return text;
-}
 
 // A catalogue entry and what its presets say.
 struct ChosenFormat {
@@ -259,33 +238,6 @@ bool ConvertOrRefuse(const DocumentAccess& access, const std::string& name, cons
 }
 
 }  // namespace
-
-int RunFormats(const Run& run) {
-    Catalogue catalogue;
-    if (!ReadCatalogueOrRefuse(*run.documents.driver, catalogue)) return 1;
-    std::string text;
-    const std::vector<CatalogueEntry>& entries = catalogue.entries;
-    for (size_t first = 0; first < entries.size();) {
-        // entries[first, end) are the compressions of one sub-format.
-        size_t end = first + 1;
-        while (end < entries.size() && entries[end].format == entries[first].format &&
-               entries[end].subFormat == entries[first].subFormat)
-            ++end;
-        if (first == 0 || entries[first - 1].format != entries[first].format)
-            text += entries[first].format + "\n";
-        text += "  " + entries[first].subFormat + ":";
-        for (size_t i = first; i < end; ++i)
-            text += (i == first ? " " : ", ") + entries[i].compression;
-        text += "\n";
-        if (run.presets)
-            for (size_t i = first; i < end; ++i)
-                text +=
-                    "    " + entries[i].compression + ": " + PresetText(entries[i].presets) + "\n";
-        first = end;
-    }
-    Print(text);
-    return 0;
-}
 
 int RunFromPnm(const Run& run) {
     const FromPnmOptions& options = run.fromPnm;
