@@ -42,28 +42,29 @@ uint64_t FreeAddressSpace() {
     return GlobalMemoryStatusEx(&status) ? status.ullAvailVirtual : 0;
 }
 
-// Gives the calling job's reservation back.
-void ReleaseJobMemory() {
-    if (reservedHere == 0) return;
-    {
-        std::lock_guard<std::mutex> held(memory.lock);
-        memory.reserved -= reservedHere;
+// The calling job's reservation, given back when the job ends.
+struct JobReservation {
+    ~JobReservation() {
+        if (reservedHere == 0) return;
+        {
+            std::lock_guard<std::mutex> held(memory.lock);
+            memory.reserved -= reservedHere;
+        }
+        reservedHere = 0;
+        memory.released.notify_all();
     }
-    reservedHere = 0;
-    memory.released.notify_all();
-}
+};
 
 // Runs job(i); running out of memory is the refusal of name.
 bool RunJob(const std::function<bool(size_t i)>& job, size_t i, const std::string& name) {
-    bool ok = false;
+    const JobReservation reservation;
     try {
-        ok = job(i);
+        return job(i);
     } catch (const std::bad_alloc&) {
         Refuse(name, "cannot be handled: not enough memory for it beside the other documents "
                      "(fewer --jobs leave it more)");
     }
-    ReleaseJobMemory();
-    return ok;
+    return false;
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ std::string SpaceRefusal(const Output& output, const PageToWrite& page, const Ro
 std::string CopyDocument(const Run& run, const std::string& name, Output& output) {
     const DocumentAccess& access = run.documents;
     const std::string& path = output.target;
-    const std::wstring document = OutputDocument(output);
+    const std::wstring document = OutputDocument(output, access.table);
     if (document.empty()) return path + ": no spool file for standard output could be made";
     PageTags layout;
     PageCopy header;
@@ -221,13 +221,11 @@ std::string CopyDocument(const Run& run, const std::string& name, Output& output
         }
         if (good) good = FlushBatch(passage);
         const PageWriting writing = EndPageWrite(w, !good);
-        if (writing.created) DocumentMade(output, access.table);
         if (reading.status == 0 && refusal.empty() && writing.failedStep == kTooLongStep)
             refusal = "cannot copy: its copy would be " + std::string(kTooLongStep);
         else if (reading.status == 0 && refusal.empty() && writing.status != 0)
             refusal = DriverWriteRefusal(path, writing.failedStep, writing.status, access.driver->module);
     }
-    CloseRowSpool(spool);
     if (reading.status != 0) return ReadingRefusal(access, name, reading);
     return refusal;
 }

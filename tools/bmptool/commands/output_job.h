@@ -20,18 +20,11 @@
 // was.
 template <typename Write>
 bool WriteOutput(const std::string& name, const std::string& target, Write&& write) {
+    // Out of memory, the batch refuses the document (batch.h), and what was
+    // written goes with the output.
     Output output;
     std::string reason = BeginOutput(target, output);
-    if (reason.empty()) {
-        try {
-            reason = write(output);
-        } catch (...) {
-            // Out of memory: the batch refuses the document (batch.h); what
-            // was written goes.
-            AbandonOutput(output);
-            throw;
-        }
-    }
+    if (reason.empty()) reason = write(output);
     if (reason.empty() && !Interrupted()) {
         reason = CommitOutput(output);
         if (reason.empty()) return true;

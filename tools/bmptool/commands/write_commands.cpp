@@ -103,7 +103,7 @@ constexpr size_t kChunkBytes = 1 << 20;
 // handed over a few at a time; "" or the reason it was not written.
 std::string StreamPage(const DocumentAccess& access, Output& output, const PageToWrite& page,
                        PnmRows& rows, RowEncoder& encoder) {
-    const std::wstring document = OutputDocument(output);
+    const std::wstring document = OutputDocument(output, access.table);
     if (document.empty()) return "cannot make a spool file for standard output";
     PageWrite w;
     std::vector<uint8_t> chunk;
@@ -132,7 +132,6 @@ std::string StreamPage(const DocumentAccess& access, Output& output, const PageT
         }
     }
     const PageWriting writing = EndPageWrite(w, !readAll);
-    if (writing.created) DocumentMade(output, access.table);
     if (!readAll && !writeFailed) return "cannot read the file again: it changed while converted";
     if (writing.status == 0) return "";
     return DriverWriteRefusal(output.target, writing.failedStep, writing.status,
@@ -220,20 +219,13 @@ bool ConvertOrRefuse(const DocumentAccess& access, const std::string& name, cons
     PnmHeader header;
     PnmRows rows;
     bool converted = false;
-    std::string refusal;
-    try {
-        refusal = ReadPnmHeader(source, header);
-        if (refusal.empty()) refusal = OpenPnmRows(source, header, rows);
-        if (refusal.empty()) {
-            ReserveJobMemory(PnmRowsMemory(rows) + kEncoderRows * uint64_t{header.width} * 3);
-            converted = ConvertRows(access, name, path, candidates, given, options, rows);
-        }
-    } catch (...) {
-        ClosePictureFile(file);  // out of memory: the batch refuses it (batch.h)
-        throw;
+    std::string refusal = ReadPnmHeader(source, header);
+    if (refusal.empty()) refusal = OpenPnmRows(source, header, rows);
+    if (refusal.empty()) {
+        ReserveJobMemory(PnmRowsMemory(rows) + kEncoderRows * uint64_t{header.width} * 3);
+        converted = ConvertRows(access, name, path, candidates, given, options, rows);
     }
     if (!refusal.empty()) Refuse(name, "cannot convert: " + refusal);
-    ClosePictureFile(file);
     return converted;
 }
 

@@ -19,11 +19,28 @@ bool Fail(PageWrite& w, std::string step, int32_t status) {
     return false;
 }
 
+// Closes what is open of w, page, document and instance, and frees its
+// option list; 0 or what KelBmpPageClose returned. Only closing releases a
+// written page, finished or not.
+int32_t Release(PageWrite& w) {
+    int32_t closed = 0;
+    if (w.record) closed = w.driver->PageClose()(w.record);
+    if (w.docOpen) w.driver->DocClose()(w.instance);
+    if (w.instance) w.driver->Free()(w.instance);
+    if (w.options) KeltListFree(w.options);
+    w.options = nullptr;
+    w.instance = nullptr;
+    w.record = nullptr;
+    w.docOpen = false;
+    return closed;
+}
+
 }  // namespace
+
+PageWrite::~PageWrite() { Release(*this); }
 
 bool BeginPageWrite(const DocumentAccess& access, const std::wstring& name,
                     const PageToWrite& page, PageWrite& w) {
-    w = PageWrite{};
     const LoadedDriver& driver = *access.driver;
     w.driver = &driver;
     // The file header, an info header and the colour table; an
@@ -43,7 +60,7 @@ bool BeginPageWrite(const DocumentAccess& access, const std::wstring& name,
     if (int32_t status = UseDocumentTable(access, w.instance))
         return Fail(w, "KelBmpSetIOFnsW", status);
     if (int32_t status = driver.DocOpen()(w.instance)) return Fail(w, "KelBmpDocOpen", status);
-    w.docOpen = w.writing.created = true;
+    w.docOpen = true;
     if (int32_t status = driver.PageOpen()(w.instance, &w.record, 0, KELBMP_PAGE_WRITE)) {
         w.record = nullptr;
         return Fail(w, "KelBmpPageOpen", status);
@@ -66,17 +83,7 @@ bool WritePageBytes(PageWrite& w, const uint8_t* bytes, uint32_t count) {
 
 PageWriting EndPageWrite(PageWrite& w, bool abandon) {
     if (abandon && w.writing.status == 0) Fail(w, "KelBmpPageWrite", ERR_WRITE_FAILED);
-    const LoadedDriver* driver = w.driver;
-    if (w.record) {
-        // Only closing releases a written page, finished or not.
-        const int32_t closed = driver->PageClose()(w.record);
-        if (closed != 0 && w.writing.status == 0) Fail(w, "KelBmpPageClose", closed);
-    }
-    if (w.docOpen) driver->DocClose()(w.instance);
-    if (w.instance) driver->Free()(w.instance);
-    if (w.options) KeltListFree(w.options);
-    const PageWriting outcome = w.writing;
-    w = PageWrite{};
-    w.writing = outcome;
-    return outcome;
+    const int32_t closed = Release(w);
+    if (closed != 0 && w.writing.status == 0) Fail(w, "KelBmpPageClose", closed);
+    return w.writing;
 }

@@ -13,8 +13,6 @@
 struct PageWriting {
     int32_t status = 0;      // 0, or the status of the operation that failed
     std::string failedStep;  // that operation's name, e.g. "KelBmpPageWrite"
-    bool created = false;    // the driver created the document (through the
-                             // access's table, document_access.h)
 };
 
 // A page being written piece by piece, as the data comes: the document
@@ -26,8 +24,9 @@ struct PageWriting {
 // KelBmpPageOpen or KelBmpPageClose returned, the tag library's status for
 // a value it refused (ERR_INVALID_ARGUMENT when the page lacks the tag),
 // the error KelBmpPageWrite recorded, or ERR_NO_MEMORY when the option list
-// could not be built. A document that was created but not finished is the
-// caller's to remove (AbandonOutput, outputs/output.h).
+// could not be built. The record owns the instance, its document and its
+// page: its destructor closes what EndPageWrite did not. A document that was created but not finished is the caller's
+// to remove (AbandonOutput, outputs/output.h).
 struct PageWrite {
     const LoadedDriver* driver = nullptr;
     PageWriting writing;  // the first failure
@@ -36,6 +35,11 @@ struct PageWrite {
     PageRecord* record = nullptr;
     bool docOpen = false;
     uint64_t fileBytes = 0;  // the document's size so far: its headers and table, then the data
+
+    PageWrite() = default;
+    PageWrite(const PageWrite&) = delete;
+    PageWrite& operator=(const PageWrite&) = delete;
+    ~PageWrite();
 };
 
 // The step named when a page would make a BMP of 2 GiB or more: the driver
@@ -44,8 +48,8 @@ struct PageWrite {
 inline constexpr char kTooLongStep[] =
     "a BMP of 2 GiB or more, which the driver would not read back";
 
-// The steps up to the data; false (w.writing says why) when one
-// failed. EndPageWrite must follow either way. An uncompressed page whose
+// The steps up to the data, for w (new); false (w.writing says why) when one
+// failed. EndPageWrite follows either way. An uncompressed page whose
 // file would reach 2 GiB fails here, with step kTooLongStep and
 // ERR_WRITE_FAILED, before anything is written; other pages fail so at the
 // piece that would reach it.

@@ -36,8 +36,11 @@ std::wstring NewOutputSpool(Output& out) {
 
 }  // namespace
 
+Output::~Output() {
+    if (!settled) AbandonOutput(*this);
+}
+
 std::string BeginOutput(const std::string& target, Output& out) {
-    out = Output{};
     out.target = target;
     if (IsStandardOutput(target)) {
         out.place = OutputPlace::StandardOutput;
@@ -65,9 +68,9 @@ std::string BeginOutput(const std::string& target, Output& out) {
     if (const std::string other = NameDifferingInCase(out.folder, out.name); !other.empty())
         return "an existing file is named " + other +
                ", which differs only in letter case; it is not replaced";
-    out.temporary = TemporaryFolderIn(out.folder) + out.name + ".bmptool-" +
-                    std::to_string(GetCurrentProcessId()) + "-" +
-                    std::to_string(++temporaryCount) + ".part";
+    out.temporary = ToUtf16(TemporaryFolderIn(out.folder) + out.name + ".bmptool-" +
+                            std::to_string(GetCurrentProcessId()) + "-" +
+                            std::to_string(++temporaryCount) + ".part");
     return "";
 }
 
@@ -80,10 +83,11 @@ std::wstring OutputFileName(Output& out, bool positioned) {
         case OutputPlace::Temporary:
             break;
     }
-    return ToUtf16(out.temporary);
+    return out.temporary;
 }
 
-std::wstring OutputDocument(Output& out) {
+std::wstring OutputDocument(Output& out, const KelIOFns& table) {
+    out.madeWith = &table;
     if (out.place == OutputPlace::StandardOutput) {
         // The driver creates the document itself.
         if (!NewOutputSpool(out).empty()) DeleteFileW(out.spool.c_str());
@@ -94,28 +98,31 @@ std::wstring OutputDocument(Output& out) {
     return out.document;
 }
 
-void DocumentMade(Output& out, const KelIOFns& table) { out.madeWith = &table; }
-
 std::string CommitOutput(Output& out) {
     switch (out.place) {
         case OutputPlace::InPlace:
+            out.settled = true;
             return "";
         case OutputPlace::StandardOutput: {
-            if (out.spool.empty()) return "";
+            if (out.spool.empty()) {
+                out.settled = true;
+                return "";
+            }
             if (!CopyFileToStandardOutput(out.spool)) {
                 const DWORD error = GetLastError();
                 AbandonOutput(out);
                 return OutputRefusal(out.target, error);
             }
             DeleteFileW(out.spool.c_str());
-            out.spool.clear();
+            out.settled = true;
             return "";
         }
         case OutputPlace::Temporary:
             break;
     }
-    if (MoveFileExW(ToUtf16(out.temporary).c_str(), ToUtf16(out.target).c_str(),
+    if (MoveFileExW(out.temporary.c_str(), ToUtf16(out.target).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        out.settled = true;
         NoteOutputName(out.folder, out.name);
         return "";
     }
@@ -124,15 +131,14 @@ std::string CommitOutput(Output& out) {
 }
 
 void AbandonOutput(Output& out) {
+    out.settled = true;
     if (out.madeWith && !out.document.empty()) {
         // The document's name is the driver's table to resolve, and need not
         // be a local file.
         if (out.madeWith->remove) out.madeWith->remove(out.document.c_str(), 0);
     } else if (!out.spool.empty()) {
         DeleteFileW(out.spool.c_str());
-    } else if (out.place == OutputPlace::Temporary) {
-        DeleteFileW(ToUtf16(out.temporary).c_str());
+    } else if (out.place == OutputPlace::Temporary && !out.temporary.empty()) {
+        DeleteFileW(out.temporary.c_str());
     }
-    out.spool.clear();
-    out.document.clear();
 }

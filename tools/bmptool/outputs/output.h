@@ -9,7 +9,9 @@
 // nothing reaches standard output unless it is complete. A "mem:" block (as
 // the driver spells it: MEM:x is a local file) and a device are written in
 // place: the driver or the system resolves the name, and no rename could
-// replace it. What a name is, tools/hostkit/document_names.h decides.
+// replace it. What a name is, tools/hostkit/document_names.h decides. The
+// record owns what the output wrote until it is committed: its destructor
+// abandons an output that was neither committed nor abandoned.
 #pragma once
 
 #include <string>
@@ -23,17 +25,24 @@ enum class OutputPlace {
 };
 
 struct Output {
-    std::string target;     // the name the user gave, which messages name
+    std::string target;      // the name the user gave, which messages name
     OutputPlace place = OutputPlace::Temporary;
-    std::string folder;     // target's folder as given ("" or ending in a separator)
-    std::string name;       // target's last component
-    std::string temporary;  // the temporary of a local file
-    std::wstring spool;     // standard output's spool, once one was made
-    std::wstring document;  // the name the driver is to create
-    const KelIOFns* madeWith = nullptr;  // the table the driver created document through
+    std::string folder;      // target's folder as given ("" or ending in a separator)
+    std::string name;        // target's last component
+    std::wstring temporary;  // the temporary of a local file
+    std::wstring spool;      // standard output's spool, once one was made
+    std::wstring document;   // the name the driver is to create
+    const KelIOFns* madeWith = nullptr;  // the table the driver creates document through
+    bool settled = false;    // committed or abandoned
+
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    ~Output();
 };
 
-// Begins the output to target. Returns "" or the reason for refusing: a
+// Begins the output to target in out (new). Returns "" or the reason for
+// refusing: a
 // file exists whose name differs from target's last component only in
 // letter case (the file system would take one for the other, so writing
 // would replace an unrelated file), that last component ends in dots or
@@ -47,14 +56,11 @@ std::string BeginOutput(const std::string& target, Output& out);
 // no spool file could be made.
 std::wstring OutputFileName(Output& out, bool positioned);
 
-// The name of the document the driver is to create for the output: the
-// temporary, the target in place, or for standard output a new spool name;
-// "" when no spool name could be had.
-std::wstring OutputDocument(Output& out);
-
-// Records that the driver created the output's document through table (the
-// table of the instance that wrote it), through which abandoning removes it.
-void DocumentMade(Output& out, const KelIOFns& table);
+// The name of the document the driver is to create for the output through
+// table (the table of the instance that writes it, through which abandoning
+// removes it): the temporary, the target in place, or for standard output a
+// new spool name; "" when no spool name could be had.
+std::wstring OutputDocument(Output& out, const KelIOFns& table);
 
 // Moves the complete output into place: the temporary over the target, or
 // the spool copied to standard output. Returns "" or the reason it failed,
@@ -62,6 +68,7 @@ void DocumentMade(Output& out, const KelIOFns& table);
 std::string CommitOutput(Output& out);
 
 // Removes what a failed or interrupted output wrote: the temporary or the
-// spool, or a document in place, each through the driver's table when the
-// driver made it. The target of a local file is untouched.
+// spool, or a document in place, each through the driver's table when it
+// was the driver's to make. The target of a local file is untouched.
+// Allocates nothing, so that it can run while an exception unwinds.
 void AbandonOutput(Output& out);

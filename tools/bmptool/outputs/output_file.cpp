@@ -38,8 +38,11 @@ bool FlushBuffer(OutputFile& out) {
 
 }  // namespace
 
+OutputFile::~OutputFile() {
+    if (file && file != stdout) std::fclose(file);
+}
+
 bool OpenOutput(Output& output, bool positioned, OutputFile& out) {
-    out = OutputFile{};
     // Grown as a large output needs it: most outputs of a batch are small.
     out.buffer.reserve(kFirstBuffer);
     const std::wstring name = OutputFileName(output, positioned);
@@ -71,7 +74,7 @@ bool AppendOutput(OutputFile& out, const uint8_t* bytes, size_t count) {
 bool CloseOutput(OutputFile& out) {
     bool good = FlushBuffer(out);
     if (out.file == stdout) return good;
-    good = std::fclose(out.file) == 0 && good;
+    FILE* file = out.file;
     out.file = nullptr;
-    return good;
+    return std::fclose(file) == 0 && good;
 }

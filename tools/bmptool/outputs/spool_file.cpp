@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 
 #include "tools/bmptool/interruption.h"
 #include "tools/bmptool/outputs/whole_file.h"
@@ -64,28 +65,28 @@ std::wstring SpoolFolder() {
 
 std::wstring NewSpoolName() {
     const std::wstring folder = SpoolFolder();
-    wchar_t name[MAX_PATH + 1];
-    if (folder.empty() || !GetTempFileNameW(folder.c_str(), L"bmt", 0, name)) return {};
+    // Held before the file is made: once it exists, nothing is allocated
+    // that could fail and leave it behind.
+    std::wstring name(MAX_PATH + 1, L'\0');
+    if (folder.empty() || !GetTempFileNameW(folder.c_str(), L"bmt", 0, name.data())) return {};
+    name.resize(std::wcslen(name.c_str()));
     return name;
 }
 
-SpoolFile OpenSpoolFile() {
-    SpoolFile spool;
-    const std::wstring name = NewSpoolName();
-    if (name.empty()) return spool;
-    spool.handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+bool OpenSpoolFile(SpoolFile& spool) {
+    spool.path = NewSpoolName();
+    if (spool.path.empty()) return false;
+    spool.handle = CreateFileW(spool.path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
                                nullptr);
-    if (spool.handle == INVALID_HANDLE_VALUE)
-        DeleteFileW(name.c_str());
-    else
-        spool.path = name;
-    return spool;
+    if (spool.handle != INVALID_HANDLE_VALUE) return true;
+    DeleteFileW(spool.path.c_str());
+    spool.path.clear();
+    return false;
 }
 
-void CloseSpoolFile(SpoolFile& spool) {
-    if (spool.handle != INVALID_HANDLE_VALUE) CloseHandle(spool.handle);
-    spool = SpoolFile{};
+SpoolFile::~SpoolFile() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
 }
 
 bool CopyFileToStandardOutput(const std::wstring& path) {
@@ -112,10 +113,8 @@ bool CopyFileToStandardOutput(const std::wstring& path) {
 }
 
 bool OpenRowSpool(RowSpool& spool, uint64_t rowBytes) {
-    spool = RowSpool{};
     spool.rowBytes = rowBytes;
-    spool.file = OpenSpoolFile();
-    return spool.file.handle != INVALID_HANDLE_VALUE;
+    return OpenSpoolFile(spool.file);
 }
 
 bool AppendSpooledRow(RowSpool& spool, const uint8_t* row) {
@@ -147,9 +146,4 @@ bool ReadSpooledRowsLastFirst(RowSpool& spool, bool (*take)(void* context, const
         end = first;
     }
     return true;
-}
-
-void CloseRowSpool(RowSpool& spool) {
-    CloseSpoolFile(spool.file);
-    spool = RowSpool{};
 }

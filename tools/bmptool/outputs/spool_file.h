@@ -1,9 +1,9 @@
 // Files in the temporary folder that hold bytes on their way: a standard
 // stream's document (the driver positions in what it reads and writes, a
 // pipe cannot be positioned), and the rows of a page that must go out in
-// the other order. Each is removed when closed, and by the system should
-// bmptool end without closing it. Memory stays one buffer whatever they
-// hold.
+// the other order. Each is owned by its record, whose destructor closes and
+// so removes it (the system removes it too should bmptool end without
+// closing it). Memory stays one buffer whatever they hold.
 #pragma once
 
 #include <windows.h>
@@ -21,16 +21,19 @@ std::wstring SpoolFolder();
 // name, and removes itself.
 std::wstring NewSpoolName();
 
-// A new file of its own in the temporary folder, open for reading and
-// writing and removed on close; handle is INVALID_HANDLE_VALUE when none
-// could be made.
+// A file of its own in the temporary folder, open for reading and writing
+// and removed on close; its destructor closes it.
 struct SpoolFile {
     HANDLE handle = INVALID_HANDLE_VALUE;
     std::wstring path;
+
+    SpoolFile() = default;
+    SpoolFile(const SpoolFile&) = delete;
+    SpoolFile& operator=(const SpoolFile&) = delete;
+    ~SpoolFile();
 };
-SpoolFile OpenSpoolFile();
-// Closes and removes it.
-void CloseSpoolFile(SpoolFile& spool);
+// Makes spool (new) a new file; false when none could be made.
+bool OpenSpoolFile(SpoolFile& spool);
 
 // Writes count bytes where file stands; false when a write failed.
 bool WriteFileBytes(HANDLE file, const uint8_t* bytes, uint64_t count);
@@ -48,7 +51,8 @@ bool CopyStandardInputTo(HANDLE file);
 // reading or writing failed or an interruption arrived.
 bool CopyFileToStandardOutput(const std::wstring& path);
 
-// Rows of one length appended in order and read back last first.
+// Rows of one length appended in order and read back last first, in a
+// spool file of its own.
 struct RowSpool {
     SpoolFile file;
     uint64_t rowBytes = 0;
@@ -57,7 +61,8 @@ struct RowSpool {
     std::vector<uint8_t> buffer;  // rows not yet written, then the block read back
 };
 
-// False when no spool file could be made.
+// Makes spool (new) a row spool of rowBytes rows; false when no spool file
+// could be made.
 bool OpenRowSpool(RowSpool& spool, uint64_t rowBytes);
 // Appends one row of rowBytes bytes; false once a write failed.
 bool AppendSpooledRow(RowSpool& spool, const uint8_t* row);
@@ -65,4 +70,3 @@ bool AppendSpooledRow(RowSpool& spool, const uint8_t* row);
 // take returns false or reading fails.
 bool ReadSpooledRowsLastFirst(RowSpool& spool, bool (*take)(void* context, const uint8_t* row),
                               void* context);
-void CloseRowSpool(RowSpool& spool);
