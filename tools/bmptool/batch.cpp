@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
-#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,16 +54,9 @@ struct JobReservation {
     }
 };
 
-// Runs job(i); running out of memory is the refusal of name.
-bool RunJob(const std::function<bool(size_t i)>& job, size_t i, const std::string& name) {
+bool RunJob(const std::function<bool(size_t i)>& job, size_t i) {
     const JobReservation reservation;
-    try {
-        return job(i);
-    } catch (const std::bad_alloc&) {
-        Refuse(name, "cannot be handled: not enough memory for it beside the other documents "
-                     "(fewer --jobs leave it more)");
-    }
-    return false;
+    return job(i);
 }
 
 }  // namespace
@@ -92,7 +84,7 @@ bool RunBatch(const std::vector<std::string>& names, unsigned asked,
         bool ok = true;
         for (size_t i = 0; i < count && !Interrupted(); ++i) {
             ShowProgress(i);
-            ok = RunJob(job, i, names[i]) && ok;
+            ok = RunJob(job, i) && ok;
         }
         EndProgress();
         return ok;
@@ -106,7 +98,7 @@ bool RunBatch(const std::vector<std::string>& names, unsigned asked,
         for (size_t i; (i = next++) < count && !Interrupted();) {
             std::string text;
             HoldRefusals(&text);
-            const bool ok = RunJob(job, i, names[i]);
+            const bool ok = RunJob(job, i);
             HoldRefusals(nullptr);
             std::lock_guard<std::mutex> held(lock);
             reports[i] = {std::move(text), true, ok};

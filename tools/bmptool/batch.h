@@ -18,8 +18,9 @@ unsigned BatchThreads(unsigned count);
 // Runs job(i) for every i below the number of names, up to threads at
 // once, each job's refusal lines (refusal.h) printed in the order of i once
 // all before it are, with the progress line (progress.h) at the document
-// reached. A job that runs out of memory (std::bad_alloc) is refused as
-// names[i] and the batch goes on. Starts no job after an interruption.
+// reached. A job refuses its own document, running out of memory too
+// (commands/output_job.h), and the batch goes on. Starts no job after an
+// interruption.
 // Returns true when every job that ran returned true.
 bool RunBatch(const std::vector<std::string>& names, unsigned threads,
               const std::function<bool(size_t i)>& job);

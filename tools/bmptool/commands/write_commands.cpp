@@ -138,12 +138,13 @@ std::string StreamPage(const DocumentAccess& access, Output& output, const PageT
                               access.driver->module);
 }
 
-// Writes the opened PNM picture as the BMP file path, with the entry given
-// (candidates of one) or the smallest that holds it; false after reporting
-// a refusal.
-bool ConvertRows(const DocumentAccess& access, const std::string& name, const std::string& path,
-                 const std::vector<ChosenFormat>& candidates, bool given,
-                 const FromPnmOptions& options, PnmRows& rows) {
+// The opened PNM picture written into output as a BMP file of the entry
+// given (candidates of one) or the smallest that holds it; "" or the reason
+// it was not. Notes (alpha dropped, the entry taken, colours reduced) go to
+// standard error.
+std::string ConvertRows(const DocumentAccess& access, const std::string& name, Output& output,
+                        const std::vector<ChosenFormat>& candidates, bool given,
+                        const FromPnmOptions& options, PnmRows& rows) {
     const PnmHeader& header = rows.header;
     if (header.alpha) Refuse(name, "note: the alpha samples are dropped; colours are kept as stored");
     ColourSurvey survey;
@@ -152,24 +153,17 @@ bool ConvertRows(const DocumentAccess& access, const std::string& name, const st
             SurveyRow(survey, rgb, header.width);
             return !Interrupted();
         });
-        if (!surveyed && !Interrupted()) {
-            Refuse(name, "cannot read the file again: it changed while converted");
-            return false;
-        }
+        if (!surveyed && !Interrupted()) return "cannot read the file again: it changed while converted";
     }
     const ChosenFormat* chosen = given ? &candidates.front() : Smallest(candidates, survey);
     const PixelFormat& format = chosen->pixels;
-    if (std::string refusal = CheckPixelFormat(format); !refusal.empty()) {
-        Refuse(name, "cannot convert: " + refusal);
-        return false;
-    }
+    if (std::string refusal = CheckPixelFormat(format); !refusal.empty())
+        return "cannot convert: " + refusal;
     const uint64_t stride = RowStride(format.bitsPerSample * format.samplesPerPixel, header.width);
     if (header.width > 0x7FFFFFFFu || header.height > 0x7FFFFFFFu ||
-        (!format.runLength && stride * header.height > kLargestPixelData)) {
-        Refuse(name, "cannot convert: a picture of " + std::to_string(header.width) + " x " +
-                         std::to_string(header.height) + " pixels is too large for a BMP file");
-        return false;
-    }
+        (!format.runLength && stride * header.height > kLargestPixelData))
+        return "cannot convert: a picture of " + std::to_string(header.width) + " x " +
+               std::to_string(header.height) + " pixels is too large for a BMP file";
     if (options.verbose)
         Refuse(name, "note: written as \"" + chosen->entry->subFormat + "\" with compression " +
                          chosen->entry->compression);
@@ -193,23 +187,18 @@ bool ConvertRows(const DocumentAccess& access, const std::string& name, const st
     page.tags.xResolution[1] = page.tags.yResolution[1] = 1;
     // The size of uncompressed data is known before writing.
     const uint64_t bytes = format.runLength ? 0 : BmpFileBytes(page, stride * header.height);
-    return WriteOutput(name, path, [&](Output& output) {
-        if (std::string refusal = CheckFreeSpace(output, true, bytes); !refusal.empty())
-            return "cannot convert: " + refusal;
-        return StreamPage(access, output, page, rows, encoder);
-    });
+    if (std::string refusal = CheckFreeSpace(output, true, bytes); !refusal.empty())
+        return "cannot convert: " + refusal;
+    return StreamPage(access, output, page, rows, encoder);
 }
 
-// Opens the PNM picture name, checks its header and raster, and converts
-// it; false after reporting a refusal.
-bool ConvertOrRefuse(const DocumentAccess& access, const std::string& name, const std::string& path,
-                     const std::vector<ChosenFormat>& candidates, bool given,
-                     const FromPnmOptions& options) {
+// The PNM picture name converted into output: its file opened, its header
+// and raster checked, its rows written; "" or the reason it was not.
+std::string ConvertPicture(const DocumentAccess& access, const std::string& name, Output& output,
+                           const std::vector<ChosenFormat>& candidates, bool given,
+                           const FromPnmOptions& options) {
     PictureFile file;
-    if (std::string refusal = OpenPictureFile(name, file); !refusal.empty()) {
-        Refuse(name, refusal);
-        return false;
-    }
+    if (std::string refusal = OpenPictureFile(name, file); !refusal.empty()) return refusal;
     const HANDLE handle = file.handle;
     PnmSource source;
     source.size = file.size;
@@ -218,15 +207,11 @@ bool ConvertOrRefuse(const DocumentAccess& access, const std::string& name, cons
     };
     PnmHeader header;
     PnmRows rows;
-    bool converted = false;
     std::string refusal = ReadPnmHeader(source, header);
     if (refusal.empty()) refusal = OpenPnmRows(source, header, rows);
-    if (refusal.empty()) {
-        ReserveJobMemory(PnmRowsMemory(rows) + kEncoderRows * uint64_t{header.width} * 3);
-        converted = ConvertRows(access, name, path, candidates, given, options, rows);
-    }
-    if (!refusal.empty()) Refuse(name, "cannot convert: " + refusal);
-    return converted;
+    if (!refusal.empty()) return "cannot convert: " + refusal;
+    ReserveJobMemory(PnmRowsMemory(rows) + kEncoderRows * uint64_t{header.width} * 3);
+    return ConvertRows(access, name, output, candidates, given, options, rows);
 }
 
 }  // namespace
@@ -269,8 +254,8 @@ int RunFromPnm(const Run& run) {
             return 2;
         }
     }
-    return RunJobs(run, [&](const std::string& name, const std::string& path) {
-        return ConvertOrRefuse(run.documents, name, path, candidates, given, options);
+    return RunOutputJobs(run, [&](const std::string& name, Output& output) {
+        return ConvertPicture(run.documents, name, output, candidates, given, options);
     });
 }
 

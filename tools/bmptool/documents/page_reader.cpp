@@ -2,83 +2,106 @@
 // host drives KELBMP.
 #include "tools/bmptool/documents/page_reader.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "standins/keltiffn/keltiffn.h"
 #include "tools/hostkit/option_list.h"
-#include "tools/hostkit/page_reading.h"
 
 namespace {
 
 constexpr uint32_t kReadChunk = 64 * 1024;
 
-// Hands the page's bytes to sink up to its end; 0 at ERR_END_OF_PAGE or when
-// the sink stopped (reading.stopped), else the recorded error. A read of 0
-// bytes, or of more than asked, ends no page: it is reported as
-// ERR_READ_FAILED rather than taken for the end.
-int32_t ReadAll(const LoadedDriver& driver, DriverInstance* instance, PageRecord* page,
-                const PageSink& sink, PageReading& reading) {
-    const PageEnding end = ReadPageChunks(
-        driver, instance, page, kReadChunk, [&](const uint8_t* bytes, uint32_t count) {
-            reading.dataLength += count;
-            reading.stopped = !sink.take(bytes, count);
-            return !reading.stopped;
-        });
-    if (reading.stopped) return 0;
-    if (end.lastRead >= 0) return ERR_READ_FAILED;
-    return end.status == ERR_END_OF_PAGE ? 0 : end.status;
+bool Fail(PageReader& r, const char* step, int32_t status) {
+    r.reading.failedStep = step;
+    r.reading.status = status;
+    r.ended = true;
+    return false;
+}
+
+// One KelBmpPageRead call into the chunk; false at the page's end or a
+// failure.
+bool ReadChunk(PageReader& r) {
+    r.chunkAt = r.chunkFill = 0;
+    if (r.ended) return false;
+    const LoadedDriver& driver = *r.document.driver;
+    const int32_t got = driver.PageRead()(r.page, r.chunk.data(), kReadChunk);
+    if (got < 0) {
+        const int32_t status = driver.Error()(r.document.instance);
+        if (status == ERR_END_OF_PAGE) {
+            r.ended = true;
+            return false;
+        }
+        return Fail(r, "KelBmpPageRead", status);
+    }
+    if (got == 0 || static_cast<uint32_t>(got) > kReadChunk)
+        return Fail(r, "KelBmpPageRead", ERR_READ_FAILED);
+    r.chunkFill = static_cast<size_t>(got);
+    r.reading.dataLength += r.chunkFill;
+    return true;
 }
 
 }  // namespace
 
-PageReading ReadPageTo(const DocumentAccess& access, const std::wstring& name,
-                       const PageSink& sink) {
+PageReader::~PageReader() {
+    if (page) document.driver->PageClose()(page);
+}
+
+bool OpenPage(const DocumentAccess& access, const std::wstring& name, PageReader& r) {
     const LoadedDriver& driver = *access.driver;
-    PageReading reading;
-    auto fail = [&](const char* step, int32_t status) {
-        reading.failedStep = step;
-        reading.status = status;
-    };
     KeltList options = OptionList(name, 0, kOpenForReading);
-    // BaseLocation points at the base: the driver reads it during document open.
+    // BaseLocation points at the base: the driver reads it during document
+    // open.
     if (options && !access.base.empty() &&
         KeltTagSetValue(KeltListFindTag(options, TAG_BASE_LOCATION),
                         static_cast<uint32_t>(reinterpret_cast<uintptr_t>(access.base.c_str()))) != 0) {
         KeltListFree(options);
         options = nullptr;
     }
-    if (!options) {
-        fail("option list", ERR_NO_MEMORY);
-        return reading;
+    const char* step = "";
+    if (int32_t status = OpenDocument(access, options, r.document, step)) return Fail(r, step, status);
+    r.reading.pageCount = driver.DocPageCount()(r.document.instance);
+    if (r.reading.pageCount < 1)
+        return Fail(r, "KelBmpDocPageCount",
+                    r.reading.pageCount < 0 ? r.reading.pageCount : ERR_NO_SUCH_PAGE);
+    if (int32_t status = driver.PageOpen()(r.document.instance, &r.page, 0, KELBMP_PAGE_READ)) {
+        r.page = nullptr;
+        return Fail(r, "KelBmpPageOpen", status);
     }
-    DriverInstance* instance = nullptr;
-    if (int32_t status = driver.New2()(&instance, options)) {
-        fail("KelBmpNew2", status);
-        KeltListFree(options);
-        return reading;
+    // DumpTags only reads: the tag library states each tag's number and
+    // type, so taking the tags before the bytes is as taking them after.
+    r.reading.tags = DumpTags(driver.PageTags()(r.page));
+    r.chunk.resize(kReadChunk);
+    return true;
+}
+
+std::span<const uint8_t> PullBytes(PageReader& r) {
+    if (r.chunkAt == r.chunkFill && !ReadChunk(r)) return {};
+    const std::span<const uint8_t> bytes(r.chunk.data() + r.chunkAt, r.chunkFill - r.chunkAt);
+    r.chunkAt = r.chunkFill;
+    return bytes;
+}
+
+const uint8_t* PullRow(PageReader& r, uint64_t rowBytes) {
+    if (r.chunkFill - r.chunkAt >= rowBytes) {  // a whole row where it lies
+        const uint8_t* row = r.chunk.data() + r.chunkAt;
+        r.chunkAt += static_cast<size_t>(rowBytes);
+        return row;
     }
-    if (int32_t status = UseDocumentTable(access, instance)) {
-        fail("KelBmpSetIOFnsW", status);
-    } else if (int32_t status = driver.DocOpen()(instance)) {
-        fail("KelBmpDocOpen", status);
-    } else {
-        reading.pageCount = driver.DocPageCount()(instance);
-        PageRecord* page = nullptr;
-        if (reading.pageCount < 1) {
-            fail("KelBmpDocPageCount", reading.pageCount < 0 ? reading.pageCount : ERR_NO_SUCH_PAGE);
-        } else if (int32_t status = driver.PageOpen()(instance, &page, 0, KELBMP_PAGE_READ)) {
-            fail("KelBmpPageOpen", status);
-        } else {
-            // DumpTags only reads: the tag library states each tag's number
-            // and type, so taking the tags before or after the bytes is alike.
-            reading.tags = DumpTags(driver.PageTags()(page));
-            if (!sink.begin(reading.tags))
-                reading.stopped = true;
-            else if (int32_t status = ReadAll(driver, instance, page, sink, reading))
-                fail("KelBmpPageRead", status);
-            driver.PageClose()(page);
-        }
-        driver.DocClose()(instance);
+    r.row.resize(static_cast<size_t>(rowBytes));
+    for (size_t filled = 0; filled < rowBytes;) {
+        if (r.chunkAt == r.chunkFill && !ReadChunk(r)) return nullptr;
+        const size_t part = std::min<size_t>(static_cast<size_t>(rowBytes) - filled,
+                                             r.chunkFill - r.chunkAt);
+        std::memcpy(r.row.data() + filled, r.chunk.data() + r.chunkAt, part);
+        filled += part;
+        r.chunkAt += part;
     }
-    driver.Free()(instance);
-    KeltListFree(options);
-    return reading;
+    return r.row.data();
+}
+
+bool ReadToEnd(PageReader& r) {
+    while (!PullBytes(r).empty()) {
+    }
+    return r.reading.status == 0;
 }

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "standins/keltiffn/keltiffn.h"
-
 #include "tools/bmptool/documents/document_access.h"
 #include "tools/bmptool/documents/page_to_write.h"
 
@@ -25,15 +23,13 @@ struct PageWriting {
 // a value it refused (ERR_INVALID_ARGUMENT when the page lacks the tag),
 // the error KelBmpPageWrite recorded, or ERR_NO_MEMORY when the option list
 // could not be built. The record owns the instance, its document and its
-// page: its destructor closes what EndPageWrite did not. A document that was created but not finished is the caller's
-// to remove (AbandonOutput, outputs/output.h).
+// page: its destructor closes what EndPageWrite did not. A document that was
+// created but not finished is the caller's to remove (AbandonOutput,
+// outputs/output.h).
 struct PageWrite {
-    const LoadedDriver* driver = nullptr;
-    PageWriting writing;  // the first failure
-    KeltList options = nullptr;
-    DriverInstance* instance = nullptr;
+    PageWriting writing;      // the first failure
+    DriverDocument document;  // closed after the page: members go after the destructor
     PageRecord* record = nullptr;
-    bool docOpen = false;
     uint64_t fileBytes = 0;  // the document's size so far: its headers and table, then the data
 
     PageWrite() = default;

@@ -4,8 +4,11 @@
 // output's (output.h): standard output takes appends as they come, output
 // at offsets goes to the output's spool. The record owns the file: its
 // destructor closes it (committing or abandoning the output is the output
-// owner's).
+// owner's), and it keeps the system's error of its first failed call for
+// the refusal (outputs/output_refusal.h).
 #pragma once
+
+#include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +22,7 @@ struct OutputFile {
                                     // every short write is seen where it happens
     std::vector<uint8_t> buffer;    // appended bytes not yet written
     bool failed = false;            // a write failed or an interruption came
+    DWORD systemError = 0;          // of the first call that failed; 0: none known
 
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;

@@ -2,7 +2,6 @@
 #include "tools/bmptool/pictures/pnm_stream.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "tools/bmptool/pictures/run_length.h"
@@ -25,13 +24,6 @@ bool FlushWindow(PnmStream& s) {
     const uint8_t* rows = s.window.data() + (s.bottomUp ? (s.windowRows - count) * s.outRow : 0);
     s.failed = !s.put(s.headerBytes + pictureRow * s.outRow, rows, count * s.outRow);
     return !s.failed;
-}
-
-bool TakeRow(PnmStream& s, const uint8_t* row) {
-    const uint32_t slot = s.bottomUp ? s.windowRows - 1 - s.inWindow : s.inWindow;
-    DecodePnmRow(s.decoder, s.kind, row, s.window.data() + slot * s.outRow);
-    ++s.rowsTaken;
-    return ++s.inWindow < s.windowRows || FlushWindow(s);
 }
 
 }  // namespace
@@ -66,7 +58,6 @@ std::string BeginPnmStream(const PageTags& layout, bool ppm, PnmPut put, PnmStre
         return refusal;
     s.windowRows = static_cast<uint32_t>(
         std::clamp<uint64_t>(kWindowBytes / s.outRow, 1, uint64_t{layout.height}));
-    s.row.resize(static_cast<size_t>(s.stride));
     s.window.resize(static_cast<size_t>(s.windowRows * s.outRow));
     const std::string header = PnmHeaderText(s.kind, layout.width, layout.height);
     s.headerBytes = header.size();
@@ -74,26 +65,12 @@ std::string BeginPnmStream(const PageTags& layout, bool ppm, PnmPut put, PnmStre
     return {};
 }
 
-bool TakePnmBytes(PnmStream& s, const uint8_t* bytes, uint32_t count) {
-    s.delivered += count;
-    while (count > 0 && s.rowsTaken < s.layout.height) {
-        if (s.rowFill == 0 && count >= s.stride) {  // a whole row where it lies
-            if (!TakeRow(s, bytes)) return false;
-            bytes += s.stride;
-            count -= static_cast<uint32_t>(s.stride);
-            continue;
-        }
-        const size_t part = std::min<size_t>(count, s.stride - s.rowFill);
-        std::memcpy(s.row.data() + s.rowFill, bytes, part);
-        s.rowFill += part;
-        bytes += part;
-        count -= static_cast<uint32_t>(part);
-        if (s.rowFill == s.stride) {
-            s.rowFill = 0;
-            if (!TakeRow(s, s.row.data())) return false;
-        }
-    }
-    return !s.failed;
+bool TakePnmRow(PnmStream& s, const uint8_t* row) {
+    if (s.failed || s.rowsTaken >= s.layout.height) return !s.failed;
+    const uint32_t slot = s.bottomUp ? s.windowRows - 1 - s.inWindow : s.inWindow;
+    DecodePnmRow(s.decoder, s.kind, row, s.window.data() + slot * s.outRow);
+    ++s.rowsTaken;
+    return ++s.inWindow < s.windowRows || FlushWindow(s);
 }
 
 std::string RunLengthPnm(const PageTags& layout, bool ppm, std::span<const uint8_t> data,
@@ -104,7 +81,7 @@ std::string RunLengthPnm(const PageTags& layout, bool ppm, std::span<const uint8
     std::vector<uint8_t> row(static_cast<size_t>(s.stride), 0);
     uint32_t at = 0;  // the data row that row holds
     auto leaveRow = [&]() {
-        TakePnmBytes(s, row.data(), static_cast<uint32_t>(s.stride));
+        TakePnmRow(s, row.data());
         std::fill(row.begin(), row.end(), 0);
         ++at;
     };
@@ -114,12 +91,12 @@ std::string RunLengthPnm(const PageTags& layout, bool ppm, std::span<const uint8
                       row[x] = index;
                   });
     while (at < layout.height && !s.failed) leaveRow();
-    return FinishPnmStream(s);
+    return FinishPnmStream(s, 0);
 }
 
-std::string FinishPnmStream(PnmStream& s) {
+std::string FinishPnmStream(PnmStream& s, uint64_t delivered) {
     if (s.rowsTaken < s.layout.height)
-        return "truncated: " + std::to_string(s.delivered) + " of " +
+        return "truncated: " + std::to_string(delivered) + " of " +
                std::to_string(RowBytes(s.layout)) + " pixel bytes";
     FlushWindow(s);
     return {};

@@ -31,21 +31,19 @@ struct PnmStream {
     PnmPut put;
     bool failed = false;  // a put failed
     bool bottomUp = false;
-    uint64_t stride = 0;       // bytes per delivered row
+    uint64_t stride = 0;       // bytes per row taken
     uint64_t outRow = 0;       // bytes per PNM row
     uint64_t headerBytes = 0;  // of the PNM header
-    std::vector<uint8_t> row;  // the delivered row being gathered
-    size_t rowFill = 0;        // its bytes so far
     std::vector<uint8_t> window;  // windowRows decoded rows, in picture order
     uint32_t windowRows = 0;
     uint32_t inWindow = 0;     // rows in the window not yet written
-    uint32_t rowsTaken = 0;    // delivered rows decoded
-    uint64_t delivered = 0;    // bytes delivered
+    uint32_t rowsTaken = 0;    // rows decoded
 };
 
 // Starts the PNM of layout, whose header it puts at 0: P6 with ppm (topnm
-// --ppm), else of the kind SmallestPnmKind gives. The bytes it then takes are the delivered
-// rows, or for a run-length page rows of 8-bit indices. Returns "" or the
+// --ppm), else of the kind SmallestPnmKind gives. The rows it then takes,
+// of stream.stride bytes, are the delivered rows, or for a run-length page
+// rows of 8-bit indices. Returns "" or the
 // refusal: what MakeRowDecoder refuses, or a row wider than bmptool holds at
 // once (widest_row.h).
 std::string BeginPnmStream(const PageTags& layout, bool ppm, PnmPut put, PnmStream& stream);
@@ -54,13 +52,14 @@ std::string BeginPnmStream(const PageTags& layout, bool ppm, PnmPut put, PnmStre
 // (UINT64_MAX past 64 bits); 0 for a layout MakeRowDecoder refuses.
 uint64_t PnmFileBytes(const PageTags& layout, bool ppm);
 
-// Bytes a stream of layout holds at once: a delivered row and the window
-// of PNM rows (at least one, of P6 at most).
+// Bytes a stream of layout holds at once: a delivered row (as the page
+// reader gathers it) and the window of PNM rows (at least one, of P6 at
+// most).
 uint64_t PnmStreamMemory(const PageTags& layout);
 
-// Takes the next delivered bytes; false when writing failed. Bytes past the
-// last row are ignored.
-bool TakePnmBytes(PnmStream& stream, const uint8_t* bytes, uint32_t count);
+// Takes the next row, in the page's own order; false when a put failed.
+// Rows past the last are ignored.
+bool TakePnmRow(PnmStream& stream, const uint8_t* row);
 
 // The PNM of a run-length page, its data (the file's size at most) held
 // whole and walked once, each row of indices handed to the stream as the
@@ -68,6 +67,7 @@ bool TakePnmBytes(PnmStream& stream, const uint8_t* bytes, uint32_t count);
 std::string RunLengthPnm(const PageTags& layout, bool ppm, std::span<const uint8_t> data,
                          PnmPut put);
 
-// Puts what the window still holds. Returns "" or the refusal "truncated:
-// N of M pixel bytes" when fewer than the page's rows arrived.
-std::string FinishPnmStream(PnmStream& stream);
+// Puts what the window still holds. Returns "" or, when fewer than the
+// page's rows arrived, the refusal "truncated: N of M pixel bytes", N the
+// bytes delivered.
+std::string FinishPnmStream(PnmStream& stream, uint64_t delivered);
