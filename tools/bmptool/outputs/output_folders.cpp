@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "tools/hostkit/text_conversion.h"
@@ -32,15 +33,26 @@ std::wstring Searched(const std::string& folder) {
     return ToUtf16(folder.empty() ? std::string(".\\") : folder);
 }
 
+// The names in folder, taken into f only once all are read: a listing cut
+// short (out of memory) must not pass for the folder's.
 void List(const std::wstring& folder, Folder& f) {
-    f.listed = true;
+    std::map<std::wstring, std::wstring> names;
     WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        f.names.emplace(Lower(found.cFileName), found.cFileName);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    const std::wstring pattern = folder + L"*";
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        try {
+            do {
+                names.emplace(Lower(found.cFileName), found.cFileName);
+            } while (FindNextFileW(search, &found));
+        } catch (...) {
+            FindClose(search);
+            throw;
+        }
+        FindClose(search);
+    }
+    f.names.swap(names);
+    f.listed = true;
 }
 
 void RemoveTemporaryFolders() {
@@ -61,10 +73,19 @@ std::string NameDifferingInCase(const std::string& folder, const std::string& na
 }
 
 void NoteOutputName(const std::string& folder, const std::string& name) {
-    const std::wstring wide = ToUtf16(name);
     std::lock_guard<std::mutex> held(lock);
-    Folder& f = folders[Lower(Searched(folder))];
-    if (f.listed) f.names[Lower(wide)] = wide;
+    try {
+        const std::wstring wide = ToUtf16(name);
+        Folder& f = folders[Lower(Searched(folder))];
+        if (f.listed) f.names[Lower(wide)] = wide;
+    } catch (const std::bad_alloc&) {
+        // A listing without the name must not pass for its folder's: every
+        // folder is listed again at its next look-up.
+        for (auto& [key, f] : folders) {
+            f.listed = false;
+            f.names.clear();
+        }
+    }
 }
 
 std::string TemporaryFolderIn(const std::string& folder) {
@@ -72,13 +93,15 @@ std::string TemporaryFolderIn(const std::string& folder) {
     std::lock_guard<std::mutex> held(lock);
     Folder& f = folders[Lower(searched)];
     if (!f.temporariesTried) {
+        // Named in full before the folder is made: nothing that could fail
+        // comes after, so a folder made is always one removed at the end.
+        std::wstring made =
+            searched + L".bmptool-" + std::to_wstring(GetCurrentProcessId()) + L".tmp\\";
         f.temporariesTried = true;
-        const std::wstring made =
-            searched + L".bmptool-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
         if (CreateDirectoryW(made.c_str(), nullptr)) {
             static const bool registered = std::atexit(RemoveTemporaryFolders) == 0;
             (void)registered;
-            f.temporaries = made + L"\\";
+            f.temporaries.swap(made);
         }
     }
     return f.temporaries.empty() ? folder : ToUtf8(f.temporaries);
