@@ -5,8 +5,18 @@ catalogue/ and driver/), never from one above it or from standins/, tools/,
 bench/ or tests/. The format core (bmp/) must reach no Windows header, by
 any chain of includes, so that it can be built for other platforms.
 
+Holds bmptool to its rooms in the same way, from the top down: main (with
+the response files and the version text), commands/, the batch beside main
+(batch, progress, refusals), pictures/, outputs/, documents/, the
+interruption, and the host kit beneath it all (tools/hostkit/, which reads
+nothing of bmptool's and of the driver only its public headers and
+io/name_prefixes.h). A room includes from its own and the rooms below it;
+no chain of bmptool's or the host kit's includes comes back to where it
+started.
+
 Usage: check_layering.py SOURCE_ROOT
 """
+import fnmatch
 import re
 import sys
 from pathlib import Path
@@ -22,6 +32,25 @@ ALLOWED = {
     "resources": {"include", "generated"},
 }
 GENERATED = {"kelbmp_version.h"}  # made by the build from resources/
+
+# bmptool's rooms from the top down, each a list of path patterns under the
+# source root; a room includes only from itself and the rooms after it.
+TOOL_ROOMS = [
+    ("main", ["tools/bmptool/main.cpp", "tools/bmptool/response_file.*",
+              "tools/bmptool/version_text.*"]),
+    ("commands", ["tools/bmptool/commands/*"]),
+    ("the batch", ["tools/bmptool/batch.*", "tools/bmptool/progress.*",
+                   "tools/bmptool/refusal.*"]),
+    ("pictures", ["tools/bmptool/pictures/*"]),
+    ("outputs", ["tools/bmptool/outputs/*"]),
+    ("documents", ["tools/bmptool/documents/*"]),
+    ("the interruption", ["tools/bmptool/interruption.*"]),
+    ("the host kit", ["tools/hostkit/*"]),
+]
+# What the tools read of the rest of the tree besides their rooms: the
+# public headers, the stand-ins' headers, and the driver's one header of
+# name prefixes.
+TOOL_OUTSIDE = ["include/*", "standins/*", "io/name_prefixes.h"]
 WINDOWS_HEADERS = re.compile(r"^(windows|windef|winbase|winnt|winuser|wininet|minwindef)\.h$", re.I)
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 SOURCES = ("*.h", "*.cpp", "*.rc")
@@ -40,6 +69,11 @@ def folder_of(name, root):
 
 def includes(path):
     return INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace"))
+
+
+def quoted_includes(path):
+    """The names of path's includes in quotes: the tree's own files."""
+    return [name for kind, name in includes(path) if kind == '"']
 
 
 def resolve(name, root):
@@ -69,15 +103,70 @@ def reaches_windows(path, root, seen):
     return None
 
 
+def room_of(relative):
+    """The index of the tools' room that holds the path, or None."""
+    for index, (_, patterns) in enumerate(TOOL_ROOMS):
+        if any(fnmatch.fnmatch(relative, pattern) for pattern in patterns):
+            return index
+    return None
+
+
+def tool_failures(root):
+    """What breaks the tools' order: an include from a room above, or from
+    outside what the tools read; a file of the tools in no room; a circle."""
+    failures = []
+    edges = {}
+    for folder in ("tools/bmptool", "tools/hostkit"):
+        for pattern in ("*.h", "*.cpp"):
+            for path in sorted((root / folder).rglob(pattern)):
+                relative = path.relative_to(root).as_posix()
+                room = room_of(relative)
+                if room is None:
+                    failures.append(f"{relative}: in none of bmptool's rooms")
+                    continue
+                edges[relative] = []
+                for name in quoted_includes(path):
+                    target = resolve(name, root)
+                    if target is None:
+                        failures.append(f"{relative}: unknown include \"{name}\"")
+                        continue
+                    included = target.relative_to(root).as_posix()
+                    to = room_of(included)
+                    if to is None:
+                        if not any(fnmatch.fnmatch(included, p) for p in TOOL_OUTSIDE):
+                            failures.append(f"{relative}: includes \"{name}\", which the tools "
+                                            "do not read")
+                    elif to < room:
+                        failures.append(f"{relative}: includes \"{name}\" from "
+                                        f"{TOOL_ROOMS[to][0]}, which is above {TOOL_ROOMS[room][0]}")
+                    else:
+                        edges[relative].append(included)
+    # A circle of includes, found by a walk that meets a file it is still in.
+    state = {}
+
+    def walk(node, trail):
+        state[node] = "open"
+        for after in edges.get(node, []):
+            if state.get(after) == "open":
+                circle = trail[trail.index(after):] + [after]
+                failures.append("a circle of includes: " + " -> ".join(circle))
+            elif after not in state:
+                walk(after, trail + [after])
+        state[node] = "done"
+
+    for node in sorted(edges):
+        if node not in state:
+            walk(node, [node])
+    return failures
+
+
 def main():
     root = Path(sys.argv[1]).resolve()
-    failures = []
+    failures = tool_failures(root)
     for folder, allowed in ALLOWED.items():
         for pattern in SOURCES:
             for path in sorted((root / folder).rglob(pattern)):
-                for kind, name in includes(path):
-                    if kind != '"':
-                        continue
+                for name in quoted_includes(path):
                     target = folder_of(name, root)
                     if target is None:
                         failures.append(f"{path.relative_to(root)}: unknown include \"{name}\"")
@@ -94,7 +183,8 @@ def main():
     for failure in failures:
         print("FAIL:", failure)
     if not failures:
-        print("every include of the driver's folders points below its own folder")
+        print("every include of the driver's folders and of bmptool's rooms points below its "
+              "own, and no includes go in a circle")
     return 1 if failures else 0
 
 
