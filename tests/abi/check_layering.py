@@ -10,7 +10,8 @@ the response files and the version text), commands/, the batch beside main
 (batch, progress, refusals), pictures/, outputs/, documents/, the
 interruption, and the host kit beneath it all (tools/hostkit/, which reads
 nothing of bmptool's and of the driver only its public headers and
-io/name_prefixes.h). A room includes from its own and the rooms below it;
+io/name_prefixes.h); bmptool reads the kit's buffered table through its
+public header, tools/kelbufio/kelbufio.h, as any host does. A room includes from its own and the rooms below it;
 no chain of bmptool's or the host kit's includes comes back to where it
 started.
 
@@ -48,9 +49,9 @@ TOOL_ROOMS = [
     ("the host kit", ["tools/hostkit/*"]),
 ]
 # What the tools read of the rest of the tree besides their rooms: the
-# public headers, the stand-ins' headers, and the driver's one header of
-# name prefixes.
-TOOL_OUTSIDE = ["include/*", "standins/*", "io/name_prefixes.h"]
+# public headers, the stand-ins' headers, the driver's one header of name
+# prefixes, and the kit's buffered table's header.
+TOOL_OUTSIDE = ["include/*", "standins/*", "io/name_prefixes.h", "tools/kelbufio/kelbufio.h"]
 WINDOWS_HEADERS = re.compile(r"^(windows|windef|winbase|winnt|winuser|wininet|minwindef)\.h$", re.I)
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 SOURCES = ("*.h", "*.cpp", "*.rc")
