@@ -1,5 +1,6 @@
 // Reading a page: its tags, its bytes from the instance's position to the end
-// of the stream, the values of its tags, rewinding and closing.
+// of the stream, and the values of its tags. Rewinding and closing are the
+// writer's, since they finish a written page.
 
 #include <algorithm>
 
@@ -7,7 +8,6 @@
 #include "bmp/instance_stream.h"
 #include "bmp/page.h"
 #include "bmp/page_exports.h"
-#include "bmp/page_write.h"
 #include "hostlib/kelt.h"
 
 extern "C" KeltList KELBMP_CALL KelBmpPageTags(PageRecord* page) { return page->tags; }
@@ -52,26 +52,5 @@ extern "C" int32_t KELBMP_CALL KelBmpPageGetData(PageRecord* page, KeltTag tag, 
     if (!SeekStreamTo(instance, static_cast<int32_t>(offset + first)))
         return RecordError(instance, ERR_SEEK_FAILED);
     if (!ReadFully(instance, buffer, count)) return RecordError(instance, ERR_SHORT_READ);
-    return 0;
-}
-
-// Sets the page's write position back to its first pixel byte. The reading
-// position does not move. Returns 0.
-extern "C" int32_t KELBMP_CALL KelBmpPageReset(PageRecord* page) {
-    page->writePosition = page->dataStart;
-    return 0;
-}
-
-// Releases the page and its tags; a written page is finished first, and
-// stays open when its file header cannot be written. Returns 0 or that
-// status, recorded like every other failure so that a host asking
-// KelBmpError after a failed close learns why.
-extern "C" int32_t KELBMP_CALL KelBmpPageClose(PageRecord* page) {
-    if (IsWritePage(page)) {
-        DriverInstance* instance = page->instance;
-        const int32_t status = FinishWrittenPage(instance, page);
-        return status == 0 ? 0 : RecordError(instance, status);
-    }
-    ReleasePage(page);
     return 0;
 }

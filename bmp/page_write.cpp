@@ -181,3 +181,24 @@ extern "C" int32_t KELBMP_CALL KelBmpPageWrite(PageRecord* page, const void* byt
     page->writePosition += static_cast<int32_t>(count);
     return static_cast<int32_t>(count);
 }
+
+// Sets the page's write position back to its first pixel byte. The reading
+// position does not move. Returns 0.
+extern "C" int32_t KELBMP_CALL KelBmpPageReset(PageRecord* page) {
+    page->writePosition = page->dataStart;
+    return 0;
+}
+
+// Releases the page and its tags; a written page is finished first, and
+// stays open when its file header cannot be written. Returns 0 or that
+// status, recorded like every other failure so that a host asking
+// KelBmpError after a failed close learns why.
+extern "C" int32_t KELBMP_CALL KelBmpPageClose(PageRecord* page) {
+    if (IsWritePage(page)) {
+        DriverInstance* instance = page->instance;
+        const int32_t status = FinishWrittenPage(instance, page);
+        return status == 0 ? 0 : RecordError(instance, status);
+    }
+    ReleasePage(page);
+    return 0;
+}
