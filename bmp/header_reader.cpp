@@ -96,6 +96,9 @@ int32_t ReadBitmapHeader(DriverInstance* instance) {
         if (skipped != 0) return skipped;
         const uint32_t bitCount = ReadLe16(header + kInfoBitCountAt);
         if (!IsInfoBitCount(bitCount)) return ERR_BMP_BIT_DEPTH;
+        // A negative width has no picture: it would reach the host as a width
+        // of four thousand million pixels.
+        if (static_cast<int32_t>(ReadLe32(header + kInfoWidthAt)) < 0) return ERR_BAD_FORMAT;
         if (!HasNoColourTable(bitCount))
             colourCount = std::max(ReadLe32(header + kInfoColoursUsedAt),
                                    ReadLe32(header + kInfoColoursImportantAt));

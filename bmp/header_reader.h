@@ -19,5 +19,6 @@ int32_t ReadBmpHeaders(DriverInstance* instance);
 // table sees the same calls as a file does; a longer header is skipped with
 // one positioning, and refused with ERR_SHORT_READ when it would end past the
 // stream. Core headers whose colour table would exceed 256 entries
-// (bit counts above 8 but 24) are refused with ERR_BAD_FORMAT.
+// (bit counts above 8 but 24) are refused with ERR_BAD_FORMAT, and so are
+// info headers with a negative width, right after the bit count's check.
 int32_t ReadBitmapHeader(DriverInstance* instance);

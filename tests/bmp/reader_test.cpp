@@ -249,6 +249,15 @@ const std::vector<ReaderCase> kLayout = {
      0, With(Rgb24(2, 2), [](PageExpect& e) { SetDpi(e, 90, 91); })},
     {"one_resolution_zero_gives_neither", [] { return Image([](BmpImage& b) { b.xPixelsPerMetre = 2835; }); }, 0, Rgb24(2, 2)},
     {"gap_before_pixel_data", [] { return Image([](BmpImage& b) { b.dataOffset = 200; }); }, 0, Rgb24(2, 2)},
+    // A width is signed in an info header: a negative one has no picture,
+    // while a core header's 16 bits are a width as they stand.
+    {"width_minus_1_refused", [] { return Image([](BmpImage& b) { b.width = -1, b.pixels = "pixels"; }); }, ERR_BAD_FORMAT, {}},
+    {"width_minus_2_to_31_refused", [] { return Image([](BmpImage& b) { b.width = INT32_MIN, b.pixels = "pixels"; }); }, ERR_BAD_FORMAT, {}},
+    {"width_2_to_31_minus_1_kept", [] { return Image([](BmpImage& b) { b.width = INT32_MAX, b.pixels = "row"; }); },
+     0, Rgb24(0x7FFFFFFF, 2)},
+    {"width_0_kept", [] { return Image([](BmpImage& b) { b.width = 0, b.pixels = "rows"; }); }, 0, Rgb24(0, 2)},
+    {"core_width_65535", [] { return Image([](BmpImage& b) { b.headerSize = 12, b.width = 0xFFFF, b.pixels = "row"; }); },
+     0, Rgb24(0xFFFF, 2)},
 };
 
 // The order of the checks: each case is wrong in the way named first, and
@@ -266,6 +275,8 @@ const std::vector<ReaderCase> kOrder = {
     {"header_124_in_130_bytes", [] { return Image([](BmpImage& b) { b.headerSize = 124, b.dataOffset = 20, b.truncateTo = 130; }); }, ERR_SHORT_READ, {}},
     {"core_header_cut", [] { return Image([](BmpImage& b) { b.headerSize = 12, b.dataOffset = 20, b.truncateTo = 22; }); }, ERR_SHORT_READ, {}},
     {"bit_depth_before_colour_count", [] { return Image([](BmpImage& b) { b.bitCount = 16, b.coloursUsed = 1000; }); }, ERR_BMP_BIT_DEPTH, {}},
+    {"bit_depth_before_width", [] { return Image([](BmpImage& b) { b.bitCount = 16, b.width = -1, b.pixels = "pixels"; }); }, ERR_BMP_BIT_DEPTH, {}},
+    {"width_before_short_table", [] { return Image([](BmpImage& b) { b.bitCount = 8, b.width = -1, b.palette = GreyPalette(256), b.dataOffset = 60, b.truncateTo = 70; }); }, ERR_BAD_FORMAT, {}},
     {"colour_count_before_short_table", [] { return Image([](BmpImage& b) { b.bitCount = 8, b.coloursUsed = 1000, b.dataOffset = 60, b.truncateTo = 70; }); }, ERR_BAD_FORMAT, {}},
     {"colour_table_cut", [] { return Image([](BmpImage& b) { b.bitCount = 8, b.palette = GreyPalette(256), b.dataOffset = 60, b.truncateTo = 54 + 4 * 100 + 2; }); }, ERR_SHORT_READ, {}},
     {"short_table_before_colour_format", [] { return Image([](BmpImage& b) { b.bitCount = 1, b.palette = Palette({{0, 0, 0}, {1, 1, 1}}), b.dataOffset = 56, b.truncateTo = 60; }); }, ERR_SHORT_READ, {}},
