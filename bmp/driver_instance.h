@@ -18,6 +18,8 @@ struct DriverInstance {
     uint32_t headersWritten;  // the headers of the page being written are in the file
     int32_t errorCode;        // last recorded failure; no success resets it
     PageLink pages;           // pages opened for reading and not closed yet
+    PageLink writePages;      // pages opened for writing and not released yet; only
+                              // closing them or freeing the instance releases them
     ImageDescription* description;  // owned, reused for every document
     KeltList options;         // the option tag list: the document's tags
     KeltTag formatTag;        // FileFormat of the options when the instance was made, or null

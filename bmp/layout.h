@@ -54,7 +54,6 @@ inline constexpr uint32_t kInfoColoursImportantAt = 36;
 inline constexpr uint32_t kFileCompressionNone = 0;
 inline constexpr uint32_t kFileCompressionRle8 = 1;
 inline constexpr uint32_t kFileCompressionRle4 = 2;
-inline constexpr uint32_t kFileCompressionOther = 3;
 
 inline uint16_t ReadLe16(const uint8_t* bytes) {
     return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
@@ -93,10 +92,11 @@ inline uint32_t HostCompression(uint32_t fileCompression) {
     return fileCompression == 0 ? KEL_COMPRESSION_NONE : KEL_COMPRESSION_RLE;
 }
 
-// The compression field to write for a host code at a bit count.
+// The compression field to write for a host code at a bit count. BMP has
+// run-length forms at 8 and 4 bits only; the writer refuses the code at
+// other depths before it asks here.
 inline uint32_t FileCompression(uint32_t hostCompression, uint32_t bitCount) {
     if (hostCompression != KEL_COMPRESSION_RLE) return kFileCompressionNone;
     if (bitCount == 8) return kFileCompressionRle8;
-    if (bitCount == 4) return kFileCompressionRle4;
-    return kFileCompressionOther;
+    return kFileCompressionRle4;
 }

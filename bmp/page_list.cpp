@@ -1,18 +1,16 @@
-// The instance's list of open read pages, and the release of a page.
+// The instance's lists of open pages, and the release of a page.
 
 #include "bmp/page_list.h"
 
 #include <cstddef>
 
-#include "bmp/driver_instance.h"
 #include "bmp/page.h"
 #include "hostlib/kelt.h"
 #include "io/memory.h"
 
 static_assert(offsetof(PageRecord, link) == 0, "a page's links are where the list head's are");
 
-void InsertPage(DriverInstance* instance, PageRecord* page) {
-    PageLink* head = &instance->pages;
+void InsertPage(PageLink* head, PageRecord* page) {
     page->link.next = head->next;
     page->link.previous = head;
     head->next->previous = &page->link;
@@ -34,6 +32,6 @@ void ReleasePage(PageRecord* page) {
     FreeRecord(page);
 }
 
-void ReleaseAllPages(DriverInstance* instance) {
-    while (instance->pages.next != &instance->pages) ReleasePage(PageOfLink(instance->pages.next));
+void ReleaseAllPages(PageLink* head) {
+    while (head->next != head) ReleasePage(PageOfLink(head->next));
 }

@@ -41,10 +41,12 @@ int32_t OpenForReadingPage(DriverInstance* instance, PageRecord* page) {
 }
 
 // The write side: empty tags for the host, and the stream bookkeeping of an
-// empty file; the file is written from scratch whatever it held.
+// empty file; the file is written from scratch whatever it held. The page is
+// kept in the instance's list of written pages until it is released.
 int32_t OpenForWritingPage(DriverInstance* instance, PageRecord* page) {
     const int32_t status = BuildWritePageTags(page);
     if (status < 0) return FailOpen(instance, page, status);
+    InsertPage(&instance->writePages, page);
     page->writePosition = 0;
     page->dataStart = 0;
     instance->position = 0;

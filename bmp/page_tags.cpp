@@ -121,7 +121,7 @@ int32_t BuildReadPageTags(DriverInstance* instance, PageRecord* page) {
         KeltTagSetValues(page->yResolution, 0, KELT_RATIONAL, 1, y);
     }
 
-    InsertPage(instance, page);
+    InsertPage(&instance->pages, page);
     return 0;
 }
 

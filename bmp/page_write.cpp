@@ -1,8 +1,9 @@
-// The writer. The first KelBmpPageWrite writes the file header, a 40-byte
-// info header and the colour table; every call then stores the host's bytes
-// at the page's write position; closing the page rewrites the file header
-// with the final size. A failed step leaves the page so that the host can
-// hand the same bytes over again.
+// The writer. The first KelBmpPageWrite plans the page from its tags, then
+// writes the file header, a 40-byte info header and the colour table; every
+// call then stores the host's bytes at the page's write position; closing
+// the page rewrites the file header with the final size. A failed step
+// leaves the page so that the host can hand the same bytes, or the close,
+// over again; a call the page cannot take is refused before the stream moves.
 
 #include "bmp/page_write.h"
 
@@ -11,32 +12,35 @@
 #include "bmp/layout.h"
 #include "bmp/page.h"
 #include "bmp/page_exports.h"
+#include "bmp/write_plan.h"
 #include "hostlib/kelt.h"
 
 namespace {
 
-int32_t ValueOf(KeltTag tag, uint32_t* value) { return KeltTagGetValue(tag, value); }
-
-// Resolution tag to pixels per metre.
-int32_t PixelsPerMetreOf(KeltTag tag, uint32_t* pixelsPerMetre) {
-    uint32_t rational[2] = {0, 0};
-    const int32_t status = KeltTagGetValues(tag, 0, KELT_RATIONAL, 1, rational);
-    if (status != 0) return status;
-    *pixelsPerMetre =
-        PixelsPerMetre(static_cast<int32_t>(rational[0]), static_cast<int32_t>(rational[1]));
-    return 0;
-}
-
-// Colours used for a bit count: 0 at 24 bits, and where 2 to the power of
-// the bit count does not fit the field (32 bits and more).
-uint32_t ColoursUsed(uint32_t bitCount) {
-    if (bitCount == 24 || bitCount >= 32) return 0;
-    return uint32_t{1} << bitCount;
-}
-
 bool WriteEntry(DriverInstance* instance, uint8_t blue, uint8_t green, uint8_t red) {
     const uint8_t entry[kInfoEntrySize] = {blue, green, red, 0};
     return WriteAll(instance, entry, kInfoEntrySize);
+}
+
+// Writes -1's reason into the instance and returns -1, as KelBmpPageWrite does.
+int32_t RefuseWrite(DriverInstance* instance, int32_t status) {
+    RecordError(instance, status);
+    return -1;
+}
+
+// The headers of the first write: the file header with offset 0, the info
+// header, the colour table, the file header again with the first pixel
+// byte, and the stream at that byte. Returns 0 or the first failing step's
+// status; dataStart and writePosition are set whatever the outcome.
+int32_t WriteHeaders(DriverInstance* instance, PageRecord* page, const WritePlan& plan) {
+    int32_t status = WriteFileHeader(instance, page);
+    if (status == 0) status = WriteInfoHeader(instance, page, plan);
+    if (status == 0) status = WriteColourTable(instance, page, plan);
+    page->dataStart = instance->position;
+    if (status == 0) status = WriteFileHeader(instance, page);
+    SeekStream(instance, page->dataStart, 0);
+    page->writePosition = page->dataStart;
+    return status;
 }
 
 }  // namespace
@@ -50,78 +54,47 @@ int32_t WriteFileHeader(DriverInstance* instance, PageRecord* page) {
     return WriteAll(instance, header, kFileHeaderSize) ? 0 : ERR_WRITE_FAILED;
 }
 
-int32_t WriteInfoHeader(DriverInstance* instance, PageRecord* page) {
-    uint32_t xPixelsPerMetre = 0, yPixelsPerMetre = 0, width = 0, height = 0, bits = 0;
-    int32_t status = PixelsPerMetreOf(page->xResolution, &xPixelsPerMetre);
-    if (status == 0) status = PixelsPerMetreOf(page->yResolution, &yPixelsPerMetre);
-    if (status == 0) status = ValueOf(page->imageWidth, &width);
-    if (status != 0) return status;
-    page->description->width = static_cast<int32_t>(width);
-    status = ValueOf(page->imageLength, &height);
-    if (status != 0) return status;
-    page->description->height = static_cast<int32_t>(height);
-    status = ValueOf(page->bitsPerSample, &bits);
-    if (status != 0) return status;
-
-    uint16_t bitCount = static_cast<uint16_t>(bits);
-    if (KeltTag samples = KeltListFindTag(page->tags, TAG_SAMPLES_PER_PIXEL)) {
-        uint32_t samplesPerPixel = 0;
-        status = ValueOf(samples, &samplesPerPixel);
-        if (status != 0) return status;
-        if (samplesPerPixel != 0) bitCount = static_cast<uint16_t>(bitCount * samplesPerPixel);
-        page->description->bitCount = static_cast<uint8_t>(bitCount);
-    }
-    uint32_t compression = kFileCompressionNone;
-    if (KeltTag tag = KeltListFindTag(page->tags, TAG_COMPRESSION)) {
-        uint32_t hostCompression = 0;
-        status = ValueOf(tag, &hostCompression);
-        if (status != 0) return status;
-        compression = FileCompression(hostCompression, bitCount);
-    }
+int32_t WriteInfoHeader(DriverInstance* instance, PageRecord* page, const WritePlan& plan) {
+    page->description->width = static_cast<int32_t>(plan.width);
+    page->description->height = static_cast<int32_t>(plan.height);
+    if (plan.samplesFound) page->description->bitCount = static_cast<uint8_t>(plan.bitCount);
 
     uint8_t header[kInfoHeaderSize] = {};
     WriteLe32(header + kHeaderSizeAt, kInfoHeaderSize);
-    WriteLe32(header + kInfoWidthAt, width);
-    WriteLe32(header + kInfoHeightAt, height);
+    WriteLe32(header + kInfoWidthAt, plan.width);
+    WriteLe32(header + kInfoHeightAt, plan.height);
     WriteLe16(header + kInfoPlanesAt, 1);
-    WriteLe16(header + kInfoBitCountAt, bitCount);
-    WriteLe32(header + kInfoCompressionAt, compression);
-    WriteLe32(header + kInfoXPelsPerMeterAt, xPixelsPerMetre);
-    WriteLe32(header + kInfoYPelsPerMeterAt, yPixelsPerMetre);
-    WriteLe32(header + kInfoColoursUsedAt, ColoursUsed(bitCount));
+    WriteLe16(header + kInfoBitCountAt, plan.bitCount);
+    WriteLe32(header + kInfoCompressionAt, plan.compression);
+    WriteLe32(header + kInfoXPelsPerMeterAt, plan.xPixelsPerMetre);
+    WriteLe32(header + kInfoYPelsPerMeterAt, plan.yPixelsPerMetre);
+    WriteLe32(header + kInfoColoursUsedAt, plan.coloursUsed);
     // The header size goes first on its own, then the rest of the header.
     if (!WriteAll(instance, header, 4) || !WriteAll(instance, header + 4, kInfoHeaderSize - 4))
         return ERR_WRITE_FAILED;
     return 0;
 }
 
-int32_t WriteColourTable(DriverInstance* instance, PageRecord* page) {
-    uint32_t bits = 0, samples = 0;
-    int32_t status = ValueOf(page->bitsPerSample, &bits);
-    if (status == 0) status = ValueOf(page->samplesPerPixel, &samples);
-    if (status != 0) return status;
-    if (samples == 3) return 0;
-    if (bits == 0 || bits > 8) {
+int32_t WriteColourTable(DriverInstance* instance, PageRecord* page, const WritePlan& plan) {
+    if (plan.table == TableSource::None) return 0;
+    if (plan.table == TableSource::WhiteBlack) {
         if (!WriteEntry(instance, 255, 255, 255) || !WriteEntry(instance, 0, 0, 0))
             return ERR_WRITE_FAILED;
         KeltTagSetValue(page->photometric, KEL_PHOTOMETRIC_WHITE_IS_ZERO);
         return 0;
     }
-    uint32_t photometric = 0;
-    status = ValueOf(page->photometric, &photometric);
-    if (status != 0) return status;
-    const uint32_t entries = uint32_t{1} << bits;
+    const uint32_t entries = plan.entries;
     for (uint32_t i = 0; i < entries; ++i) {
         uint8_t blue, green, red;
-        if (photometric == KEL_PHOTOMETRIC_BLACK_IS_ZERO ||
-            photometric == KEL_PHOTOMETRIC_WHITE_IS_ZERO) {
+        if (plan.table == TableSource::Grey || plan.table == TableSource::GreyFromWhite) {
             const uint8_t grey = static_cast<uint8_t>(i * 255 / (entries - 1));
             blue = green = red =
-                photometric == KEL_PHOTOMETRIC_BLACK_IS_ZERO ? grey : static_cast<uint8_t>(255 - grey);
+                plan.table == TableSource::Grey ? grey : static_cast<uint8_t>(255 - grey);
         } else {
             uint16_t values[3] = {};  // red, green, blue: one run each
             for (uint32_t c = 0; c < 3; ++c) {
-                status = KeltTagGetValues(page->colorMap, c * entries + i, KELT_SHORT, 1, &values[c]);
+                const int32_t status =
+                    KeltTagGetValues(page->colorMap, c * entries + i, KELT_SHORT, 1, &values[c]);
                 if (status != 0) return status;
             }
             red = static_cast<uint8_t>(values[0] >> 8);
@@ -141,10 +114,11 @@ int32_t FinishWrittenPage(DriverInstance* instance, PageRecord* page) {
     return 0;
 }
 
-// Writes the headers first, on the first call that succeeds in writing them,
-// then count bytes at the write position. Returns count, or -1 with the
-// reason recorded: the tag library's status or a positioning status while
-// the headers are written (they are tried again on the next call),
+// Plans and writes the headers first, on the first call that succeeds in
+// writing them, then count bytes at the write position. Returns count, or -1
+// with the reason recorded: the planner's status for tags that make no
+// readable BMP, before the stream moves (the headers are tried again on the
+// next call), a positioning status while the headers are written,
 // ERR_WRITE_FAILED, or ERR_SEEK_FAILED; after a failed pixel write the write
 // position stays, so the same bytes can be handed over again. Bytes that
 // would take the file to 2 GiB or beyond are refused with ERR_WRITE_FAILED
@@ -153,31 +127,18 @@ extern "C" int32_t KELBMP_CALL KelBmpPageWrite(PageRecord* page, const void* byt
                                                uint32_t count) {
     DriverInstance* instance = page->instance;
     if (!instance->headersWritten) {
-        int32_t status = WriteFileHeader(instance, page);
-        if (status == 0) status = WriteInfoHeader(instance, page);
-        if (status == 0) status = WriteColourTable(instance, page);
-        page->dataStart = instance->position;
-        if (status == 0) status = WriteFileHeader(instance, page);
-        SeekStream(instance, page->dataStart, 0);
-        page->writePosition = page->dataStart;
-        if (status != 0) {
-            RecordError(instance, status);
-            return -1;
-        }
+        WritePlan plan;
+        const int32_t planned = PlanWrittenPage(page, &plan);
+        if (planned != 0) return RefuseWrite(instance, planned);
+        const int32_t status = WriteHeaders(instance, page, plan);
+        if (status != 0) return RefuseWrite(instance, status);
         instance->headersWritten = 1;
     }
-    if (int64_t{page->writePosition} + count > kLargestFileSize) {
-        RecordError(instance, ERR_WRITE_FAILED);
-        return -1;
-    }
-    if (!SeekStreamTo(instance, page->writePosition)) {
-        RecordError(instance, ERR_SEEK_FAILED);
-        return -1;
-    }
-    if (!WriteAll(instance, bytes, count)) {
-        RecordError(instance, ERR_WRITE_FAILED);
-        return -1;
-    }
+    if (int64_t{page->writePosition} + count > kLargestFileSize)
+        return RefuseWrite(instance, ERR_WRITE_FAILED);
+    if (!SeekStreamTo(instance, page->writePosition))
+        return RefuseWrite(instance, ERR_SEEK_FAILED);
+    if (!WriteAll(instance, bytes, count)) return RefuseWrite(instance, ERR_WRITE_FAILED);
     page->writePosition += static_cast<int32_t>(count);
     return static_cast<int32_t>(count);
 }
@@ -189,16 +150,22 @@ extern "C" int32_t KELBMP_CALL KelBmpPageReset(PageRecord* page) {
     return 0;
 }
 
-// Releases the page and its tags; a written page is finished first, and
-// stays open when its file header cannot be written. Returns 0 or that
-// status, recorded like every other failure so that a host asking
-// KelBmpError after a failed close learns why.
+// Releases a read page and its tags. A written page is finished first and
+// released once its file header holds the final size. A written page stays
+// open, with its document as it is, when the close fails: ERR_BAD_FORMAT
+// while no pixel byte follows its headers (the file would be one no reader
+// reads; the host may still hand bytes over), or the status of writing the
+// file header. The status is recorded like every other failure, so that a
+// host asking KelBmpError after a failed close learns why; KelBmpFree
+// releases a page its host gave up on.
 extern "C" int32_t KELBMP_CALL KelBmpPageClose(PageRecord* page) {
-    if (IsWritePage(page)) {
-        DriverInstance* instance = page->instance;
-        const int32_t status = FinishWrittenPage(instance, page);
-        return status == 0 ? 0 : RecordError(instance, status);
+    if (!IsWritePage(page)) {
+        ReleasePage(page);
+        return 0;
     }
-    ReleasePage(page);
-    return 0;
+    DriverInstance* instance = page->instance;
+    if (!instance->headersWritten || instance->length <= page->dataStart)
+        return RecordError(instance, ERR_BAD_FORMAT);
+    const int32_t status = FinishWrittenPage(instance, page);
+    return status == 0 ? 0 : RecordError(instance, status);
 }

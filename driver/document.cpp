@@ -49,9 +49,10 @@ extern "C" int32_t KELBMP_CALL KelBmpDocOpen(DriverInstance* instance) {
 
 // Releases every read page still open and closes the stream; the table's
 // result is not looked at and the stream counts as closed all the same. A
-// page opened for writing must have been closed before. Returns 0.
+// page opened for writing must have been closed before: one that was not is
+// left to its host and to KelBmpFree. Returns 0.
 extern "C" int32_t KELBMP_CALL KelBmpDocClose(DriverInstance* instance) {
-    ReleaseAllPages(instance);
+    ReleaseAllPages(&instance->pages);
     if (instance->stream >= 0) {
         IOFnsClose(&instance->ioTable, instance->stream);
         instance->stream = -1;

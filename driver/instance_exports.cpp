@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bmp/driver_instance.h"
+#include "bmp/page_list.h"
 #include "driver/exports.h"
 #include "hostlib/kelt.h"
 #include "io/builtin_tables.h"
@@ -47,6 +48,7 @@ extern "C" int32_t KELBMP_CALL KelBmpNew2(DriverInstance** instance, KeltList op
     if (!created) return ERR_NO_MEMORY;
     created->stream = -1;
     MakeEmptyPageList(&created->pages);
+    MakeEmptyPageList(&created->writePages);
     created->options = options;
     if (ProvideImageDescription(created) != 0) {
         KelBmpFree(created);
@@ -59,10 +61,12 @@ extern "C" int32_t KELBMP_CALL KelBmpNew2(DriverInstance** instance, KeltList op
     return 0;
 }
 
-// Closes the instance's document, frees the option list if the instance made
-// it, then the instance. Returns 0.
+// Closes the instance's document, releases the written pages its host never
+// managed to close, frees the option list if the instance made it, then the
+// instance. Returns 0.
 extern "C" int32_t KELBMP_CALL KelBmpFree(DriverInstance* instance) {
     KelBmpDocClose(instance);
+    ReleaseAllPages(&instance->writePages);
     if (instance->options && instance->ownsOptions == 1) KeltListFree(instance->options);
     FreeRecord(instance->description);
     FreeRecord(instance);

@@ -12,6 +12,7 @@
 #include "support/document_fixture.h"
 #include "support/stored_document.h"
 #include "support/temp_dir.h"
+#include "tools/hostkit/page_tags.h"
 #include "tools/hostkit/bmp_builder.h"
 
 namespace {
@@ -229,16 +230,22 @@ const std::vector<WriterCase> kWriterCases = {
      62, 1, 0, 2, 0, 0, {{0, 0, 0}, {255, 255, 255}}},
     {"depth16_white_and_black", Values([](PageValues& v) { v.bitsPerSample = 16, v.samplesPerPixel = 1, v.photometric = 3; }),
      62, 16, 0, 65536, 0, 0, {{255, 255, 255}, {0, 0, 0}}, ERR_BMP_BIT_DEPTH},  // written, not read
-    // From 32 bits on, 2 to the power of the depth does not fit the field: 0.
-    {"depth32_white_and_black", Values([](PageValues& v) { v.bitsPerSample = 32, v.samplesPerPixel = 1, v.photometric = 3; }),
-     62, 32, 0, 0, 0, 0, {{255, 255, 255}, {0, 0, 0}}},
+    // 32-bit pixels carry their own colours: no table, and colours used 0,
+    // since 2 to the power of the depth does not fit the field.
+    {"depth32_one_sample_has_no_table", Values([](PageValues& v) { v.bitsPerSample = 32, v.samplesPerPixel = 1, v.photometric = 3; }),
+     54, 32, 0, 0, 0, 0, {}},
+    {"bgrx32_as_the_reader_describes_it", Values([](PageValues& v) { v.samplesPerPixel = 4, v.photometric = KEL_PHOTOMETRIC_BGRX; }),
+     54, 32, 0, 0, 0, 0, {}},
+    // A 1-bit table that is not black and white stays writable, though the
+    // driver's own reader refuses it.
+    {"binary_coloured_palette", Values([](PageValues& v) {
+         v.bitsPerSample = 1, v.samplesPerPixel = 1, v.photometric = KEL_PHOTOMETRIC_PALETTE;
+         v.colorMap = {0xFF00, 0x1200, 0x8000, 0x3400, 0x0000, 0x5600}; }),
+     62, 1, 0, 2, 0, 0, {{0x00, 0x80, 0xFF}, {0x56, 0x34, 0x12}}, ERR_BMP_COLOR_FORMAT},
     {"rle_at_8_writes_1", Values([](PageValues& v) { v.samplesPerPixel = 1, v.photometric = 1, v.compression = KEL_COMPRESSION_RLE; }),
      1078, 8, 1, 256, 0, 0, {}},
     {"rle_at_4_writes_2", Values([](PageValues& v) { v.bitsPerSample = 4, v.samplesPerPixel = 1, v.photometric = 1, v.compression = KEL_COMPRESSION_RLE; }),
      118, 4, 2, 16, 0, 0, {}},
-    {"rle_at_1_writes_3", Values([](PageValues& v) { v.bitsPerSample = 1, v.samplesPerPixel = 1, v.photometric = 0, v.compression = KEL_COMPRESSION_RLE; }),
-     62, 1, 3, 2, 0, 0, {}},
-    {"rle_at_24_writes_3", Values([](PageValues& v) { v.compression = KEL_COMPRESSION_RLE; }), 54, 24, 3, 0, 0, 0, {}},
     {"other_compression_writes_0", Values([](PageValues& v) { v.compression = 5; }), 54, 24, 0, 0, 0, 0, {}},
     {"resolution_300_and_150_over_2", Values([](PageValues& v) { v.xResolution = {300, 1}, v.yResolution = {150, 2}; }),
      54, 24, 0, 0, 11811, 2952, {}},
@@ -260,16 +267,42 @@ protected:
     std::wstring path = dir.File(L"edge.bmp");
 };
 
-TEST_F(WriterEdges, ClosingRightAfterOpeningLeavesOnlyAFileHeader) {
-    {
-        WrittenDocument written(driver, path);
-        ASSERT_EQ(written.Close(), 0);
+// A close finishes a page only once a pixel byte follows its headers: a file
+// of headers alone, or of no headers, is one no reader reads. The refused
+// close writes nothing and leaves the page open, so that the host can still
+// hand its bytes over and close again; a page it gives up goes with the
+// instance.
+TEST_F(WriterEdges, AClosedPageNeedsAPixelByteBehindItsHeaders) {
+    for (const bool headers : {false, true}) {
+        SCOPED_TRACE(headers ? "headers written by an empty write" : "nothing written");
+        {
+            WrittenDocument written(driver, path);
+            written.Set(PageValues{});
+            if (headers) {
+                ASSERT_EQ(written.Write(""), 0);
+            }
+            EXPECT_EQ(written.Close(), ERR_BAD_FORMAT);
+            EXPECT_EQ(written.document.Error(), ERR_BAD_FORMAT);
+            EXPECT_EQ(driver.DocPageCount()(written.document.instance), 0);
+            EXPECT_EQ(written.Close(), ERR_BAD_FORMAT) << "the page is still there to close";
+        }
+        EXPECT_EQ(ReadWholeFile(path).size(), headers ? 54u : 0u);
+        {
+            WrittenDocument written(driver, path);
+            written.Set(PageValues{});
+            if (headers) {
+                ASSERT_EQ(written.Write(""), 0);
+            }
+            ASSERT_EQ(written.Close(), ERR_BAD_FORMAT);
+            ASSERT_EQ(written.Write(std::string(16, 'p')), 16);
+            ASSERT_EQ(written.Close(), 0);
+            EXPECT_EQ(driver.DocPageCount()(written.document.instance), 1);
+        }
+        const std::string file = ReadWholeFile(path);
+        ASSERT_EQ(file.size(), 70u);
+        EXPECT_EQ(Le32(file, 2), 70u);
+        EXPECT_EQ(Le32(file, 10), 54u);
     }
-    const std::string file = ReadWholeFile(path);
-    ASSERT_EQ(file.size(), 14u);
-    EXPECT_EQ(file.substr(0, 2), "BM");
-    EXPECT_EQ(Le32(file, 2), 0u);
-    EXPECT_EQ(Le32(file, 10), 0u);
 }
 
 TEST_F(WriterEdges, AShorterRewriteAfterResetKeepsTheLongerSize) {
@@ -303,7 +336,6 @@ TEST_F(WriterEdges, WritePageTagsAreElevenEmptyTagsInOrder) {
         EXPECT_EQ(count, order[i] == TAG_PHOTOMETRIC ? 1u : 0u) << order[i];
     }
     EXPECT_EQ(TagValues(KeltListFindTag(tags, TAG_PHOTOMETRIC)), std::vector<uint32_t>{0});
-    ASSERT_EQ(written.Close(), 0);
 }
 
 TEST_F(WriterEdges, ReadingPageOneOfAnUnfinishedDocumentIsRefused) {
@@ -312,7 +344,6 @@ TEST_F(WriterEdges, ReadingPageOneOfAnUnfinishedDocumentIsRefused) {
     EXPECT_EQ(driver.PageOpen()(written.document.instance, &page, 1, KELBMP_PAGE_READ),
               ERR_NO_SUCH_PAGE);
     EXPECT_EQ(written.document.Error(), 0);
-    ASSERT_EQ(written.Close(), 0);
 }
 
 // A palette page whose ColorMap has no values yet: the first write fails
@@ -360,6 +391,153 @@ TEST_F(WriterEdges, A16BitPageIsWhiteIsZeroAfterTheFirstWrite) {
     const std::string file = ReadWholeFile(path);
     EXPECT_EQ(Le16(file, 28), 16u);
     EXPECT_EQ(file.substr(54, 8), std::string("\xFF\xFF\xFF\0\0\0\0\0", 8));
+}
+
+// ---------------------------------------------------------------------------
+// Pages BMP readers would not read as their tags describe them: the first
+// write refuses them before the stream moves, every later write and the
+// close refuse them again, and the created document stays empty.
+
+struct RefusedCase {
+    const char* name;
+    PageValues values;
+    int32_t status;  // what the first write records
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedPage : public testing::TestWithParam<RefusedCase> {
+protected:
+    LoadedDriver driver;
+    TempDir dir;
+};
+
+TEST_P(RefusedPage, IsRefusedBeforeAnythingIsWritten) {
+    const RefusedCase& c = GetParam();
+    const std::wstring path = dir.File(L"refused.bmp");
+    {
+        WrittenDocument written(driver, path);
+        written.Set(c.values);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            EXPECT_EQ(written.Write(std::string(16, 'p')), -1) << attempt;
+            EXPECT_EQ(written.document.Error(), c.status) << attempt;
+        }
+        EXPECT_EQ(written.Close(), ERR_BAD_FORMAT);
+        EXPECT_EQ(driver.DocPageCount()(written.document.instance), 0);
+    }
+    EXPECT_EQ(ReadWholeFile(path), "") << "the created document holds no byte";
+}
+
+PageValues Palette(uint32_t bits, uint32_t samples) {
+    PageValues v;
+    v.bitsPerSample = bits, v.samplesPerPixel = samples, v.photometric = KEL_PHOTOMETRIC_PALETTE;
+    v.colorMap.assign(3 * (size_t{1} << bits), 0x8000);
+    return v;
+}
+
+PageValues Changed(PageValues v, std::function<void(PageValues&)> change) {
+    change(v);
+    return v;
+}
+
+const RefusedCase kRefusedCases[] = {
+    // The tag library's own refusal, now before the headers instead of in the table.
+    {"palette8_without_color_map", Changed(Palette(8, 1), [](PageValues& v) { v.colorMap.clear(); }), ERR_TAG_VALUE},
+    {"palette8_color_map_a_value_short", Changed(Palette(8, 1), [](PageValues& v) { v.colorMap.pop_back(); }), ERR_TAG_VALUE},
+    {"palette1_without_color_map", Changed(Palette(1, 1), [](PageValues& v) { v.colorMap.clear(); }), ERR_TAG_VALUE},
+    // No run-length form: compression 3 would claim colour masks.
+    {"rle_at_1", Changed(Palette(1, 1), [](PageValues& v) { v.compression = KEL_COMPRESSION_RLE; }), ERR_BAD_FORMAT},
+    {"rle_at_16", Values([](PageValues& v) { v.bitsPerSample = 16, v.samplesPerPixel = 1, v.compression = KEL_COMPRESSION_RLE; }), ERR_BAD_FORMAT},
+    {"rle_at_24", Values([](PageValues& v) { v.compression = KEL_COMPRESSION_RLE; }), ERR_BAD_FORMAT},
+    {"rle_at_32", Values([](PageValues& v) { v.samplesPerPixel = 4, v.photometric = KEL_PHOTOMETRIC_BGRX, v.compression = KEL_COMPRESSION_RLE; }), ERR_BAD_FORMAT},
+    // A palette depth whose table has entries for BitsPerSample alone.
+    {"bits4_samples2", Palette(4, 2), ERR_BAD_FORMAT},
+    {"bits2_samples4", Palette(2, 4), ERR_BAD_FORMAT},
+    {"bits1_samples8", Palette(1, 8), ERR_BAD_FORMAT},
+    {"bits2_samples2", Palette(2, 2), ERR_BAD_FORMAT},
+    {"bits1_samples4", Palette(1, 4), ERR_BAD_FORMAT},
+    // Depths no reader takes.
+    {"depth_0", Values([](PageValues& v) { v.bitsPerSample = 0, v.samplesPerPixel = 1; }), ERR_BAD_FORMAT},
+    {"depth_2", Palette(2, 1), ERR_BAD_FORMAT},
+    {"depth_12", Values([](PageValues& v) { v.bitsPerSample = 12, v.samplesPerPixel = 1; }), ERR_BAD_FORMAT},
+    {"depth_64", Values([](PageValues& v) { v.bitsPerSample = 16, v.samplesPerPixel = 4; }), ERR_BAD_FORMAT},
+    {"depth_65537_is_1_in_16_bits", Values([](PageValues& v) { v.bitsPerSample = 65537, v.samplesPerPixel = 1, v.photometric = 0; }), ERR_BAD_FORMAT},
+    // A width the signed field holds as negative.
+    {"width_2_to_31", Values([](PageValues& v) { v.width = 0x80000000u; }), ERR_BAD_FORMAT},
+    {"width_2_to_32_minus_1", Values([](PageValues& v) { v.width = 0xFFFFFFFFu; }), ERR_BAD_FORMAT},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, RefusedPage, testing::ValuesIn(kRefusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A negative ImageLength stays how a host asks for top-down rows: written as
+// given, and read back as the height with Orientation 1.
+TEST_F(WriterEdges, ANegativeHeightIsWrittenAsGiven) {
+    const std::string rows(24, 'r');  // 3 rows of 2 pixels, padded
+    {
+        WrittenDocument written(driver, path);
+        written.Set(Values([](PageValues& v) { v.height = static_cast<uint32_t>(-3); }));
+        ASSERT_EQ(written.Write(rows), 24);
+        ASSERT_EQ(written.Close(), 0);
+        PageRecord* page = nullptr;
+        ASSERT_EQ(driver.PageOpen()(written.document.instance, &page, 0, KELBMP_PAGE_READ), 0);
+        KeltList tags = driver.PageTags()(page);
+        EXPECT_EQ(TagValues(KeltListFindTag(tags, TAG_IMAGE_LENGTH)), std::vector<uint32_t>{3});
+        EXPECT_EQ(TagValues(KeltListFindTag(tags, TAG_ORIENTATION), KELT_SHORT),
+                  std::vector<uint32_t>{KEL_ORIENTATION_TOP_DOWN});
+        EXPECT_EQ(written.document.ReadAll(page), rows);
+        driver.PageClose()(page);
+    }
+    EXPECT_EQ(static_cast<int32_t>(Le32(ReadWholeFile(path), 22)), -3);
+}
+
+// The driver's own description of a 32-bit page, written back as read: a
+// 32-bit page without a colour table that reads back with the same tags and
+// bytes.
+TEST_F(WriterEdges, AThirtyTwoBitPageWrittenWithItsOwnTagsReadsBackAlike) {
+    BmpImage image;
+    image.width = 3;
+    image.bitCount = 32;
+    image.xPixelsPerMetre = image.yPixelsPerMetre = 2835;
+    image.pixels = std::string("0123456789abcdefghijklmn", 24);
+    const std::wstring source = dir.File(L"source.bmp");
+    ASSERT_TRUE(WriteWholeFile(source, image.Bytes()));
+
+    auto readPage = [&](const std::wstring& name, std::vector<TagEntry>& tags, std::string& bytes) {
+        DocumentFixture document(driver, name);
+        ASSERT_EQ(document.Open(), 0);
+        PageRecord* page = nullptr;
+        ASSERT_EQ(driver.PageOpen()(document.instance, &page, 0, KELBMP_PAGE_READ), 0);
+        tags = DumpTags(driver.PageTags()(page));
+        bytes = document.ReadAll(page);
+        driver.PageClose()(page);
+    };
+    std::vector<TagEntry> first, second;
+    std::string bytes, again;
+    readPage(source, first, bytes);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(PageTagsFrom(first).photometric, KEL_PHOTOMETRIC_BGRX);
+    {
+        WrittenDocument written(driver, path);
+        uint32_t refused = 0;
+        ASSERT_EQ(SetPageTags(driver.PageTags()(written.page), PageTagsFrom(first), refused), 0);
+        ASSERT_EQ(written.Write(bytes), 24);
+        ASSERT_EQ(written.Close(), 0);
+    }
+    const std::string file = ReadWholeFile(path);
+    EXPECT_EQ(Le32(file, 10), 54u) << "no colour table";
+    EXPECT_EQ(Le16(file, 28), 32u);
+    EXPECT_EQ(Le32(file, 30), 0u) << "uncompressed";
+    EXPECT_EQ(Le32(file, 46), 0u) << "colours used";
+    readPage(path, second, again);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(second.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(second[i].number, first[i].number) << i;
+        EXPECT_EQ(second[i].fieldType, first[i].fieldType) << first[i].number;
+        EXPECT_EQ(second[i].values, first[i].values) << first[i].number;
+    }
+    EXPECT_EQ(again, bytes);
 }
 
 // A stream whose positions reach near 2 GiB without a file behind them: it

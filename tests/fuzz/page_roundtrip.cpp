@@ -47,6 +47,17 @@ void SetPageTags(KeltList tags, const PagePicture& picture) {
         }
 }
 
+// Pages the writer refuses: depths no BMP reader takes (a core header's 2
+// bits), and compressed pages at depths without a run-length form (colour
+// masks, Huffman or JPEG data), which BMP holds at 4 and 8 bits only.
+bool WriterRefuses(const PagePicture& picture) {
+    const uint32_t bitCount = picture.tags.bitsPerSample * picture.tags.samplesPerPixel;
+    const bool readable = bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 ||
+                          bitCount == 24 || bitCount == 32;
+    const bool runLength = bitCount == 4 || bitCount == 8;
+    return !readable || (picture.tags.compression == KEL_COMPRESSION_RLE && !runLength);
+}
+
 bool IsInfoDepth(uint32_t bitCount) {
     return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 24 || bitCount == 32;
 }
@@ -83,6 +94,15 @@ std::vector<uint8_t> WritePicture(DriverInstance* instance, const PagePicture& p
     PageRecord* page = nullptr;
     Require(KelBmpPageOpen(instance, &page, 0, KELBMP_PAGE_WRITE) == 0, "no page to write");
     SetPageTags(KelBmpPageTags(page), picture);
+    if (WriterRefuses(picture)) {
+        Require(KelBmpPageWrite(page, picture.bytes.data(), 1) == -1 &&
+                    KelBmpError(instance) == ERR_BAD_FORMAT &&
+                    KelBmpPageClose(page) == ERR_BAD_FORMAT,
+                "a page BMP cannot hold was not refused");
+        Require(MemoryStreamBytes(instance->stream).empty(), "a refused page wrote bytes");
+        KelBmpDocClose(instance);  // the page stays the instance's until it is freed
+        return {};
+    }
     for (size_t at = 0; at < picture.bytes.size(); at += kWriteChunk) {
         const uint32_t count =
             static_cast<uint32_t>(std::min<size_t>(kWriteChunk, picture.bytes.size() - at));
@@ -100,6 +120,7 @@ std::vector<uint8_t> WritePicture(DriverInstance* instance, const PagePicture& p
 
 void CheckReadBack(const PagePicture& first, const std::vector<uint8_t>& written,
                    DriverInstance* reader) {
+    if (WriterRefuses(first)) return;
     PagePicture second;
     int32_t status = 0;
     const uint32_t bitCount = first.tags.bitsPerSample * first.tags.samplesPerPixel;
