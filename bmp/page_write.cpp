@@ -116,13 +116,13 @@ int32_t FinishWrittenPage(DriverInstance* instance, PageRecord* page) {
 
 // Plans and writes the headers first, on the first call that succeeds in
 // writing them, then count bytes at the write position. Returns count, or -1
-// with the reason recorded: the planner's status for tags that make no
-// readable BMP, before the stream moves (the headers are tried again on the
-// next call), a positioning status while the headers are written,
-// ERR_WRITE_FAILED, or ERR_SEEK_FAILED; after a failed pixel write the write
-// position stays, so the same bytes can be handed over again. Bytes that
-// would take the file to 2 GiB or beyond are refused with ERR_WRITE_FAILED
-// before anything moves: the driver could not open such a file again.
+// with the reason recorded. Refused before the stream moves: the planner's
+// status for tags that make no readable BMP (the headers are tried again on
+// the next call), and ERR_WRITE_FAILED for bytes that would take the file to
+// 2 GiB or beyond, which the driver could not open again. Then a
+// positioning status while the headers are written, ERR_WRITE_FAILED, or
+// ERR_SEEK_FAILED; after a failed pixel write the write position stays, so
+// the same bytes can be handed over again.
 extern "C" int32_t KELBMP_CALL KelBmpPageWrite(PageRecord* page, const void* bytes,
                                                uint32_t count) {
     DriverInstance* instance = page->instance;
@@ -130,6 +130,8 @@ extern "C" int32_t KELBMP_CALL KelBmpPageWrite(PageRecord* page, const void* byt
         WritePlan plan;
         const int32_t planned = PlanWrittenPage(page, &plan);
         if (planned != 0) return RefuseWrite(instance, planned);
+        if (int64_t{DataStartOf(plan)} + count > kLargestFileSize)
+            return RefuseWrite(instance, ERR_WRITE_FAILED);
         const int32_t status = WriteHeaders(instance, page, plan);
         if (status != 0) return RefuseWrite(instance, status);
         instance->headersWritten = 1;

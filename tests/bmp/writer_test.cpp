@@ -630,6 +630,25 @@ TEST_P(FarWrite, NoFileOf2GiBOrMoreIsWritten) {
     EXPECT_EQ(Le32(hole.head, 2), static_cast<uint32_t>(hole.length)) << "the size at close";
 }
 
+// A first call whose bytes would take the file past 2 GiB - 1 is refused
+// before any header is written, and the page then takes bytes that fit.
+TEST(FarFirstWrite, IsRefusedBeforeAnyHeader) {
+    LoadedDriver driver;
+    static const char bytes[16] = {};
+    {
+        WrittenDocument written(driver, L"C:\\hole.bmp", &kHoleTable);
+        written.Set(PageValues{});
+        EXPECT_EQ(written.WriteCount(bytes, static_cast<uint32_t>(kLargestFile - 54 + 1)), -1);
+        EXPECT_EQ(written.document.Error(), ERR_WRITE_FAILED);
+        EXPECT_EQ(hole.writes, 0u) << "no header reached the table";
+        EXPECT_EQ(hole.length, 0);
+        EXPECT_EQ(written.WriteCount(bytes, 16), 16);
+        EXPECT_EQ(written.Close(), 0);
+    }
+    EXPECT_EQ(hole.length, 54 + 16);
+    EXPECT_EQ(Le32(hole.head, 2), 70u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Positions, FarWrite, testing::ValuesIn(kFarWrites),
                          [](const auto& info) { return std::string(info.param.name); });
 
