@@ -20,6 +20,8 @@ struct DriverInstance {
     PageLink pages;           // pages opened for reading and not closed yet
     PageLink writePages;      // pages opened for writing and not released yet; only
                               // closing them or freeing the instance releases them
+    uint32_t closedDocuments; // documents closed so far: a page opened on an earlier
+                              // document holds another count and is refused
     ImageDescription* description;  // owned, reused for every document
     KeltList options;         // the option tag list: the document's tags
     KeltTag formatTag;        // FileFormat of the options when the instance was made, or null

@@ -67,30 +67,41 @@ int32_t OpenForWritingPage(DriverInstance* instance, PageRecord* page) {
 }  // namespace
 
 // Opens page 0 or 1 (the same single page). Returns 0 and stores the page,
-// or ERR_BAD_PAGE_NUMBER or ERR_NO_SUCH_PAGE (neither recorded), or a
-// recorded ERR_INVALID_HANDLE (no document is open), ERR_NO_MEMORY,
-// ERR_SEEK_FAILED, ERR_TAG_VALUE, the header
-// reader's status or the tag library's status.
+// or ERR_INVALID_ARGUMENT for a null instance, ERR_BAD_PAGE_NUMBER, or
+// ERR_NO_SUCH_PAGE for reading a created document whose page is not
+// finished (none of them recorded), or a recorded
+// ERR_INVALID_ARGUMENT (a null page address), ERR_INVALID_HANDLE (no
+// document is open), ERR_NO_MEMORY, ERR_SEEK_FAILED, ERR_TAG_VALUE, the
+// header reader's status or the tag library's status. The headers of a
+// finished written page are read back first; while they cannot be read,
+// every page open fails with the reader's status again, since nothing may
+// describe a file whose headers were not read.
 extern "C" int32_t KELBMP_CALL KelBmpPageOpen(DriverInstance* instance, PageRecord** pageOut,
                                               int32_t pageNumber, uint32_t openFlags) {
+    if (!instance) return ERR_INVALID_ARGUMENT;
+    if (!pageOut) return RecordError(instance, ERR_INVALID_ARGUMENT);
     if (pageNumber > 1) return ERR_BAD_PAGE_NUMBER;
     const bool readMode = (openFlags & kPageModeMask) == KELBMP_PAGE_READ;
-    if (readMode && instance->writeMode && !instance->pageWritten && pageNumber > 0)
-        return ERR_NO_SUCH_PAGE;
+    // A created document has no page to read until its written page is
+    // finished: the description is the writer's, not the file's.
+    if (readMode && instance->writeMode && !instance->pageWritten) return ERR_NO_SUCH_PAGE;
     // Without an open document there is no stream to read or write.
     if (instance->stream < 0) return RecordError(instance, ERR_INVALID_HANDLE);
     if (instance->writeMode && instance->pageWritten) {
-        // The page just written becomes a page to read: its headers are read back.
+        // The page just written becomes a page to read: its headers are read
+        // back. The document counts as one opened for reading only once they
+        // have been.
         SeekStream(instance, 0, 0);
-        instance->writeMode = 0;
         const int32_t status = ReadBmpHeaders(instance);
         if (status != 0) return RecordError(instance, status);
+        instance->writeMode = 0;
     }
 
     PageRecord* page = NewRecord<PageRecord>();
     if (!page) return RecordError(instance, ERR_NO_MEMORY);
     MakeEmptyPageList(&page->link);
     page->instance = instance;
+    page->document = instance->closedDocuments;
     page->description = instance->description;
     page->tags = nullptr;
 

@@ -10,13 +10,23 @@
 #include "bmp/page_exports.h"
 #include "hostlib/kelt.h"
 
-extern "C" KeltList KELBMP_CALL KelBmpPageTags(PageRecord* page) { return page->tags; }
+// The page's tag list; null for a null page.
+extern "C" KeltList KELBMP_CALL KelBmpPageTags(PageRecord* page) {
+    return page ? page->tags : nullptr;
+}
 
 // Hands over the next bytes of the stream: the pixel data as stored, and
-// whatever follows it. Returns the count read, or -1 with ERR_END_OF_PAGE,
-// ERR_SEEK_FAILED (the position is then unknown) or ERR_SHORT_READ recorded.
+// whatever follows it. Returns the count read, or -1 with ERR_INVALID_ARGUMENT
+// (a null buffer), ERR_END_OF_PAGE, ERR_SEEK_FAILED (the position is then
+// unknown) or ERR_SHORT_READ recorded; -1 with nothing recorded for a null
+// page.
 extern "C" int32_t KELBMP_CALL KelBmpPageRead(PageRecord* page, void* buffer, uint32_t count) {
+    if (!page) return -1;
     DriverInstance* instance = page->instance;
+    if (!buffer && count != 0) {
+        RecordError(instance, ERR_INVALID_ARGUMENT);
+        return -1;
+    }
     if (!(instance->position < instance->length)) {
         RecordError(instance, ERR_END_OF_PAGE);
         return -1;
@@ -37,11 +47,14 @@ extern "C" int32_t KELBMP_CALL KelBmpPageRead(PageRecord* page, void* buffer, ui
 
 // Copies count values of a tag from index first, or, for a tag whose value is
 // the file offset of its data (flag 8), count bytes from that offset plus
-// first. Returns 0, the tag library's status (not recorded), or a recorded
-// ERR_SEEK_FAILED (the position is then unknown) or ERR_SHORT_READ.
+// first. Returns 0, ERR_INVALID_ARGUMENT for a null page or, with a count,
+// a null buffer (neither recorded), the tag library's status (not recorded),
+// or a recorded ERR_SEEK_FAILED (the position is then unknown) or
+// ERR_SHORT_READ.
 extern "C" int32_t KELBMP_CALL KelBmpPageGetData(PageRecord* page, KeltTag tag, uint32_t first,
                                                  uint32_t fieldType, uint32_t count,
                                                  void* buffer) {
+    if (!page || (!buffer && count != 0)) return ERR_INVALID_ARGUMENT;
     uint32_t flags = 0;
     KeltTagGetFlags(tag, &flags);
     if (!(flags & KELT_FLAG_FILE_DATA)) return KeltTagGetValues(tag, first, fieldType, count, buffer);

@@ -116,16 +116,23 @@ int32_t FinishWrittenPage(DriverInstance* instance, PageRecord* page) {
 
 // Plans and writes the headers first, on the first call that succeeds in
 // writing them, then count bytes at the write position. Returns count, or -1
-// with the reason recorded. Refused before the stream moves: the planner's
-// status for tags that make no readable BMP (the headers are tried again on
-// the next call), and ERR_WRITE_FAILED for bytes that would take the file to
-// 2 GiB or beyond, which the driver could not open again. Then a
-// positioning status while the headers are written, ERR_WRITE_FAILED, or
-// ERR_SEEK_FAILED; after a failed pixel write the write position stays, so
-// the same bytes can be handed over again.
+// with the reason recorded. Refused before the stream moves:
+// ERR_INVALID_ARGUMENT for a page opened for reading (its document keeps
+// every byte) or null bytes, ERR_INVALID_HANDLE once the page's document is
+// closed, the planner's status for tags that make no readable BMP (the
+// headers are tried again on the next call), and ERR_WRITE_FAILED for bytes
+// that would take the file to 2 GiB or beyond, which the driver could not
+// open again. Then a positioning status while the headers are written,
+// ERR_WRITE_FAILED, or ERR_SEEK_FAILED; after a failed pixel write the write
+// position stays, so the same bytes can be handed over again. -1 with
+// nothing recorded for a null page.
 extern "C" int32_t KELBMP_CALL KelBmpPageWrite(PageRecord* page, const void* bytes,
                                                uint32_t count) {
+    if (!page) return -1;
     DriverInstance* instance = page->instance;
+    if (!IsWritePage(page)) return RefuseWrite(instance, ERR_INVALID_ARGUMENT);
+    if (!DocumentIsOpen(page)) return RefuseWrite(instance, ERR_INVALID_HANDLE);
+    if (!bytes && count != 0) return RefuseWrite(instance, ERR_INVALID_ARGUMENT);
     if (!instance->headersWritten) {
         WritePlan plan;
         const int32_t planned = PlanWrittenPage(page, &plan);
@@ -146,26 +153,30 @@ extern "C" int32_t KELBMP_CALL KelBmpPageWrite(PageRecord* page, const void* byt
 }
 
 // Sets the page's write position back to its first pixel byte. The reading
-// position does not move. Returns 0.
+// position does not move. Returns 0, or ERR_INVALID_ARGUMENT for a null page.
 extern "C" int32_t KELBMP_CALL KelBmpPageReset(PageRecord* page) {
+    if (!page) return ERR_INVALID_ARGUMENT;
     page->writePosition = page->dataStart;
     return 0;
 }
 
 // Releases a read page and its tags. A written page is finished first and
 // released once its file header holds the final size. A written page stays
-// open, with its document as it is, when the close fails: ERR_BAD_FORMAT
-// while no pixel byte follows its headers (the file would be one no reader
-// reads; the host may still hand bytes over), or the status of writing the
-// file header. The status is recorded like every other failure, so that a
-// host asking KelBmpError after a failed close learns why; KelBmpFree
-// releases a page its host gave up on.
+// open, with its document as it is, when the close fails: ERR_INVALID_HANDLE
+// once its document is closed, ERR_BAD_FORMAT while no pixel byte follows
+// its headers (the file would be one no reader reads; the host may still
+// hand bytes over), or the status of writing the file header. The status is
+// recorded like every other failure, so that a host asking KelBmpError after
+// a failed close learns why; KelBmpFree releases a page its host gave up on.
+// ERR_INVALID_ARGUMENT for a null page.
 extern "C" int32_t KELBMP_CALL KelBmpPageClose(PageRecord* page) {
+    if (!page) return ERR_INVALID_ARGUMENT;
     if (!IsWritePage(page)) {
         ReleasePage(page);
         return 0;
     }
     DriverInstance* instance = page->instance;
+    if (!DocumentIsOpen(page)) return RecordError(instance, ERR_INVALID_HANDLE);
     if (!instance->headersWritten || instance->length <= page->dataStart)
         return RecordError(instance, ERR_BAD_FORMAT);
     const int32_t status = FinishWrittenPage(instance, page);

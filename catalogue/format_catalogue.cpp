@@ -167,8 +167,9 @@ extern "C" int32_t KELBMP_CALL KelBmpGetFormatNameW(uint32_t a1, uint32_t a2, ui
 // Copies the localised driver name with its NUL into buffer, which holds
 // KELBMP_NAME_SIZE bytes: the host passes no size, and a translation may be
 // of any length, so a longer one is cut to fit. Returns 0, whatever the host
-// library's version.
+// library's version, or ERR_INVALID_ARGUMENT for a null buffer.
 extern "C" int32_t KELBMP_CALL KelBmpGetName(char* buffer) {
+    if (!buffer) return ERR_INVALID_ARGUMENT;
     try {
         const std::string text = LocalisedName(kDriverName);
         const size_t kept = std::min<size_t>(text.size(), KELBMP_NAME_SIZE - 1);

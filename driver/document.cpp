@@ -12,11 +12,17 @@
 
 // Opens the stream named by the option tags and reads its headers, or, when
 // it cannot be opened and the open flags allow it, creates it for writing.
-// Returns 0; ERR_BAD_FORMAT for a nonzero UnsupportedOpenOption (nothing is
-// touched or recorded); otherwise a recorded status: the creation's, or,
+// Returns 0; ERR_INVALID_ARGUMENT for a null instance; ERR_BAD_FORMAT for a
+// nonzero UnsupportedOpenOption (nothing is touched or recorded); otherwise
+// a recorded status: ERR_TOO_MANY_OPEN while the instance's one document is
+// open (it stays as it was: the host closes it first), the creation's, or,
 // with the document closed again, ERR_SEEK_FAILED when its length cannot be
 // measured or the header reader's.
 extern "C" int32_t KELBMP_CALL KelBmpDocOpen(DriverInstance* instance) {
+    if (!instance) return ERR_INVALID_ARGUMENT;
+    // A second open would drop the first stream unclosed, or, when it may
+    // create, start the written document again.
+    if (instance->stream >= 0) return RecordError(instance, ERR_TOO_MANY_OPEN);
     KeltTag unsupported = KeltListFindTag(instance->options, TAG_UNSUPPORTED_OPEN_OPTION);
     if (unsupported) {
         uint32_t value = 0;
@@ -50,23 +56,29 @@ extern "C" int32_t KELBMP_CALL KelBmpDocOpen(DriverInstance* instance) {
 // Releases every read page still open and closes the stream; the table's
 // result is not looked at and the stream counts as closed all the same. A
 // page opened for writing must have been closed before: one that was not is
-// left to its host and to KelBmpFree. Returns 0.
+// left to its host, whose later calls on it are refused, and to KelBmpFree.
+// Returns 0, or ERR_INVALID_ARGUMENT for a null instance.
 extern "C" int32_t KELBMP_CALL KelBmpDocClose(DriverInstance* instance) {
+    if (!instance) return ERR_INVALID_ARGUMENT;
     ReleaseAllPages(&instance->pages);
     if (instance->stream >= 0) {
         IOFnsClose(&instance->ioTable, instance->stream);
         instance->stream = -1;
+        ++instance->closedDocuments;
     }
     return 0;
 }
 
-// The document's tag list is the instance's option list.
+// The document's tag list is the instance's option list; null for a null
+// instance.
 extern "C" KeltList KELBMP_CALL KelBmpDocTags(DriverInstance* instance) {
-    return instance->options;
+    return instance ? instance->options : nullptr;
 }
 
-// 1, except for a created document whose page is not finished yet: 0.
+// 1, except for a created document whose page is not finished yet, and for
+// a null instance: 0.
 extern "C" int32_t KELBMP_CALL KelBmpDocPageCount(DriverInstance* instance) {
+    if (!instance) return 0;
     return (instance->writeMode == 0 || instance->pageWritten != 0) ? 1 : 0;
 }
 

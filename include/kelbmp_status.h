@@ -10,7 +10,7 @@
 
 // X(name, code, meaning)
 #define KELBMP_STATUS_CODES(X)                                                          \
-    X(ERR_NO_SUCH_PAGE, -4401, "page above 0 of a written document with no finished page") \
+    X(ERR_NO_SUCH_PAGE, -4401, "a page read from a written document with no finished page") \
     X(ERR_SHORT_READ, -4415, "a stream read delivered fewer bytes than asked")          \
     X(ERR_BAD_FORMAT, -4453, "not an acceptable BMP, or open parameters that do not fit") \
     X(ERR_TAG_VALUE, -4459, "more than 256 palette entries")                            \

@@ -1,6 +1,7 @@
 // Many cycles of document open, page reading and close through the built-in
 // table leave no memory or file handles behind, whichever way a cycle ends:
-// page closed, pages left to document close, file refused, file missing.
+// page closed, pages left to document close, file refused, file missing, or
+// a written page whose close was refused, given up and left to KelBmpFree.
 
 #include <windows.h>
 // after windows.h, which it needs
@@ -16,7 +17,13 @@
 
 namespace {
 
-enum CycleKind { PAGE_CLOSED, PAGES_LEFT_TO_DOCUMENT_CLOSE, REFUSED_BY_READER, MISSING_FILE };
+enum CycleKind {
+    PAGE_CLOSED,
+    PAGES_LEFT_TO_DOCUMENT_CLOSE,
+    REFUSED_BY_READER,
+    MISSING_FILE,
+    WRITTEN_PAGE_GIVEN_UP,
+};
 
 struct CycleCase {
     const char* name;
@@ -38,7 +45,12 @@ TEST_P(Cycles, LeaveNoMemoryOrHandlesBehind) {
     const wchar_t* source = c.kind == REFUSED_BY_READER ? L"g\\rgb16.bmp" : L"g\\pal8v5.bmp";
     std::wstring path = CorpusFile(source);
     if (c.kind == MISSING_FILE) path += L".missing";
-    KeltList options = MakeOptions(ToAnsi(path));
+    const TempDir dir;
+    const bool writing = c.kind == WRITTEN_PAGE_GIVEN_UP;
+    if (writing) path = dir.File(L"given-up.bmp");
+    KeltList options = writing ? MakeOptions(ToAnsi(path), {KEL_FORMAT_BMP, 0, 0,
+                                                            KEL_OPEN_ALLOW_CREATE | KEL_OPEN_NO_OPEN})
+                               : MakeOptions(ToAnsi(path));
     DriverInstance* shared = nullptr;
     if (c.reuseInstance) {
         ASSERT_EQ(driver.New2()(&shared, options), 0);
@@ -53,6 +65,11 @@ TEST_P(Cycles, LeaveNoMemoryOrHandlesBehind) {
             const int32_t opened = driver.DocOpen()(instance);
             if (c.kind == REFUSED_BY_READER || c.kind == MISSING_FILE) {
                 ASSERT_LT(opened, 0);
+            } else if (writing) {
+                ASSERT_EQ(opened, 0);
+                PageRecord* page = nullptr;
+                ASSERT_EQ(driver.PageOpen()(instance, &page, 0, KELBMP_PAGE_WRITE), 0);
+                ASSERT_EQ(driver.PageClose()(page), ERR_BAD_FORMAT);  // nothing to finish
             } else {
                 ASSERT_EQ(opened, 0);
                 PageRecord* page = nullptr;
@@ -88,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CycleCase{"pages_left_to_document_close", PAGES_LEFT_TO_DOCUMENT_CLOSE, false},
                     CycleCase{"refused_by_reader", REFUSED_BY_READER, false},
                     CycleCase{"refused_by_reader_one_instance", REFUSED_BY_READER, true},
-                    CycleCase{"missing_file", MISSING_FILE, false}),
+                    CycleCase{"missing_file", MISSING_FILE, false},
+                    CycleCase{"written_page_given_up", WRITTEN_PAGE_GIVEN_UP, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
