@@ -19,7 +19,6 @@
 // there is no instance to record it in. A pointer used after the call that
 // ends its life (a page after its close, an instance after KelBmpFree,
 // either after a second close) is the host's fault and is not detected.
-// RECONCILE(24): the refusal of nulls.
 //
 // Statuses. A failure of a document or page operation is recorded in the
 // instance, and KelBmpError gives the last one recorded; each operation
@@ -127,7 +126,6 @@ typedef int32_t(KELBMP_CALL* KelBmpNew2Proc)(DriverInstance** instance, KeltList
 // and frees the instance. A page opened for writing that was never closed
 // is not finished, only released. Returns 0, also for a null instance. The
 // instance and its pages are gone afterwards.
-// RECONCILE(24): the release of written pages given up on.
 typedef int32_t(KELBMP_CALL* KelBmpFreeProc)(DriverInstance* instance);
 // KelBmpError: the status of the last failure recorded in the instance, or
 // 0 before the first. Not a status of its own; never fails.
@@ -158,7 +156,6 @@ typedef int32_t(KELBMP_CALL* KelBmpErrorProc)(DriverInstance* instance);
 // white); a negative width is ERR_BAD_FORMAT too. A call while a document
 // is open on the instance is refused with a recorded ERR_TOO_MANY_OPEN, and
 // that document stays open as it was: close it first.
-// RECONCILE(24): the negative width and the second open.
 typedef int32_t(KELBMP_CALL* KelBmpDocOpenProc)(DriverInstance* instance);
 // KelBmpDocClose: releases every page opened for reading that is still open
 // (their pointers are gone afterwards) and closes the stream; the table's
@@ -208,7 +205,6 @@ typedef int32_t(KELBMP_CALL* KelBmpDocPageDeleteProc)(DriverInstance* instance, 
 // (no document is open), ERR_NO_MEMORY, ERR_SEEK_FAILED, the tag library's
 // status, or the header reader's status when a written page is read back;
 // while that read-back fails, every page open tries it again and fails.
-// RECONCILE(24): ERR_NO_SUCH_PAGE for page 0 too, and the read-back retried.
 typedef int32_t(KELBMP_CALL* KelBmpPageOpenProc)(DriverInstance* instance, PageRecord** page,
                                                   int32_t pageNumber, uint32_t openFlags);
 // KelBmpPageReset: for a page opened for writing, the next KelBmpPageWrite
@@ -226,7 +222,6 @@ typedef int32_t(KELBMP_CALL* KelBmpPageResetProc)(PageRecord* page);
 // document is closed, or the status of writing the file header. Beyond that
 // the close does not count the pixel bytes: a page given fewer bytes than
 // its rows need is closed with 0 and its file holds a truncated page.
-// RECONCILE(24): ERR_BAD_FORMAT before pixel data, ERR_INVALID_HANDLE.
 typedef int32_t(KELBMP_CALL* KelBmpPageCloseProc)(PageRecord* page);
 // KelBmpPageTags: the page's tag list, the page's own until it is closed:
 // read it (and, for a page opened for writing, set its tags' values), never
@@ -259,7 +254,6 @@ typedef int32_t(KELBMP_CALL* KelBmpPageReadProc)(PageRecord* page, void* buffer,
 // whose ColorMap holds fewer than 3 x 2^BitsPerSample values fails with the
 // tag library's status. The driver's own description of a 32-bit page
 // (8 bits, 4 samples, KEL_PHOTOMETRIC_BGRX) writes a 32-bit page.
-// RECONCILE(24): these refusals, and the 32-bit page.
 typedef int32_t(KELBMP_CALL* KelBmpPageWriteProc)(PageRecord* page, const void* bytes,
                                                    uint32_t count);
 // KelBmpPageGetData: copies count values of tag, from index first on, into
