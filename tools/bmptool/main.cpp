@@ -120,13 +120,40 @@ constexpr Command kCommands[] = {
      [](const Run&) { return "bmp"; }, kBmpSuffix, nullptr, RunCopy},
 };
 
-// Adds command to app with the names it takes and its own options.
-CLI::App* AddCommand(CLI::App& app, const Command& command, Run& run) {
+// The options of the whole run, as typed: given before the command word or
+// after it, they mean the same, and each command's help lists them.
+struct RunOptions {
+    unsigned jobs = 0;      // --jobs; 0: one thread per processor
+    std::string maxPixels;  // --max-pixels; empty: KELBMP_MAX_PIXELS or the default
+    std::string base;       // --base
+};
+
+void AddRunOptions(CLI::App& app, RunOptions& options) {
+    app.add_option("--jobs", options.jobs,
+                   "documents converted at once, on threads of their own (0, the default: one "
+                   "per processor); outputs and messages as with 1")
+        ->check(WholeNumber(1024));
+    app.add_option("--max-pixels", options.maxPixels,
+                   "the most pixels a run-length page may claim before topnm and copy refuse "
+                   "it (0: no limit; default " + std::to_string(kDefaultMaxPixels) +
+                       ", or KELBMP_MAX_PIXELS); uncompressed pages are bounded by their data")
+        ->type_name("N");
+    app.add_option("--base", options.base,
+                   "a URL (or other name) that the documents read are relative to, e.g. "
+                   "http://host/folder/");
+}
+
+// Adds command to app with the names it takes, its own options and the
+// run's.
+CLI::App* AddCommand(CLI::App& app, const Command& command, Run& run, RunOptions& options) {
     CLI::App* sub = app.add_subcommand(std::string(command.name), command.summary);
+    AddRunOptions(*sub, options);
     if (command.names == Names::Outputs) {
         sub->add_option("--outdir", run.outdir,
                         "write each NAME's output into DIR, named after NAME");
-        sub->add_option("NAME", run.names, "NAME OUT, or NAME... with --outdir")->required();
+        sub->add_option("NAME", run.names,
+                        "NAME OUT; NAME alone writes standard output; or NAME... with --outdir")
+            ->required();
     }
     if (command.addOptions) command.addOptions(*sub, run);
     if (command.names == Names::Documents)
@@ -134,16 +161,17 @@ CLI::App* AddCommand(CLI::App& app, const Command& command, Run& run) {
     return sub;
 }
 
-// Sets run.jobs to the (name, output) pairs of NAME OUT or --outdir DIR
-// NAME... (the output named after NAME without a final suffix of stripped),
+// Sets run.jobs to the (name, output) pairs of NAME OUT, NAME alone (its
+// output standard output, as netpbm's tools write), or --outdir DIR NAME...
+// (the output named after NAME without a final suffix of stripped),
 // with DIR and its missing parents created. Returns "" or the usage error:
 // the arguments fit neither form, or two NAMEs would give one output file.
 std::string Jobs(const Command& command, Run& run) {
     const std::vector<std::string>& names = run.names;
     OutputJobs& jobs = run.jobs;
     if (run.outdir.empty()) {
-        if (names.size() != 2) return "give NAME OUT, or --outdir DIR NAME...";
-        jobs.emplace_back(names[0], names[1]);
+        if (names.size() > 2) return "give NAME OUT, NAME alone, or --outdir DIR NAME...";
+        jobs.emplace_back(names[0], names.size() == 2 ? names[1] : "-");
         return "";
     }
     std::vector<std::string> outputs;
@@ -160,11 +188,14 @@ std::string Jobs(const Command& command, Run& run) {
 }
 
 // The names a command reads and writes, for the check of standard streams:
-// its documents, NAME OUT, or NAME... whose outputs --outdir names.
+// its documents, NAME OUT, NAME alone (standard output), or NAME... whose
+// outputs --outdir names.
 void NamesOf(const Command& command, const Run& run, std::vector<std::string>& inputs,
              std::vector<std::string>& outputs) {
     inputs = run.names;
-    if (command.names == Names::Outputs && run.outdir.empty() && inputs.size() == 2) {
+    if (command.names != Names::Outputs || !run.outdir.empty()) return;
+    if (inputs.size() == 1) outputs.push_back("-");
+    if (inputs.size() == 2) {
         outputs.push_back(inputs.back());
         inputs.pop_back();
     }
@@ -293,25 +324,13 @@ int wmain(int argc, wchar_t** wargv) {
     // Names may begin with '/' (a Unix path under Wine, /dev/stdout): they are
     // never options.
     app.allow_windows_style_options(false);
-    unsigned jobCount = 0;
-    app.add_option("--jobs", jobCount,
-                   "documents converted at once, on threads of their own (0, the default: one "
-                   "per processor); outputs and messages as with 1")
-        ->check(WholeNumber(1024));
+    RunOptions options;
+    AddRunOptions(app, options);
     app.set_version_flag("--version", VersionText, "print bmptool's and the driver's versions");
-    std::string maxPixels;
-    app.add_option("--max-pixels", maxPixels,
-                   "the most pixels a run-length page may claim before topnm and copy refuse "
-                   "it (0: no limit; default " + std::to_string(kDefaultMaxPixels) +
-                       ", or KELBMP_MAX_PIXELS); uncompressed pages are bounded by their data")
-        ->type_name("N");
-    std::string base;
-    app.add_option("--base", base,
-                   "a URL (or other name) that the documents read are relative to, e.g. "
-                   "http://host/folder/");
     Run run;
     std::vector<CLI::App*> commands;
-    for (const Command& command : kCommands) commands.push_back(AddCommand(app, command, run));
+    for (const Command& command : kCommands)
+        commands.push_back(AddCommand(app, command, run, options));
     const size_t commandAt = CommandIndex(app, utf8);
     std::string helpFor;  // "help" and "help COMMAND" print the help of one of them
     if (commandAt < utf8.size() && utf8[commandAt] == "help") {
@@ -359,11 +378,11 @@ int wmain(int argc, wchar_t** wargv) {
         return 2;
     }
 
-    if (std::string refusal = PixelLimit(maxPixels, run.maxPixels); !refusal.empty()) {
+    if (std::string refusal = PixelLimit(options.maxPixels, run.maxPixels); !refusal.empty()) {
         Complain(refusal);
         return 2;
     }
-    run.threads = BatchThreads(jobCount);
+    run.threads = BatchThreads(options.jobs);
     size_t chosen = 0;
     while (!commands[chosen]->parsed()) ++chosen;
     const Command& command = kCommands[chosen];
@@ -391,6 +410,6 @@ int wmain(int argc, wchar_t** wargv) {
         Complain(error.what());
         return 1;
     }
-    run.documents = AccessThrough(*loaded, ToUtf16(base));
+    run.documents = AccessThrough(*loaded, ToUtf16(options.base));
     return FinalExitStatus(command.run(run));
 }

@@ -39,7 +39,6 @@ EXIT_CASES = [
     ("unknown_command", ["frobnicate", GOOD], 2, []),
     ("unknown_option", ["info", "--bogus", GOOD], 2, []),
     ("info_without_names", ["info"], 2, []),
-    ("raw_without_output", ["raw", GOOD], 2, []),
     ("topnm_three_names_without_outdir", ["topnm", GOOD, GOOD, GOOD], 2, []),
     ("frompnm_compression_no_entry_offers", ["frompnm", "--compression", "LZW", "in.ppm",
                                              "out.bmp"], 2, []),
@@ -48,7 +47,7 @@ EXIT_CASES = [
      ["frompnm", "--subformat", "Binary", "--compression", "RLE", "in.ppm", "out.bmp"], 2, []),
     ("frompnm_dpi_out_of_range", ["frompnm", "--subformat", "Binary", "--dpi", "65536", "in.ppm",
                                   "out.bmp"], 2, []),
-    ("copy_without_output", ["copy", GOOD], 2, []),
+    ("jobs_after_command_not_whole", ["topnm", "--jobs", "2.5", GOOD, "out.pnm"], 2, []),
     ("formats_takes_no_names", ["formats", GOOD], 2, []),
 ]
 
@@ -267,16 +266,33 @@ def check_own_outputs(exe, corpus, scratch, failures):
     bmptool_run.run(exe, ["topnm", GOOD, bmptool_run.windows_path(expected_ppm)], corpus)
     with open(expected_ppm, "rb") as f:
         ppm = f.read()
-    for spelling in STANDARD_OUTPUTS:
-        status, out, err = bmptool_run.run_bytes(exe, ["topnm", GOOD, spelling], corpus)
+    # Each spelling of standard output, NAME alone (as bmptopnm NAME writes),
+    # and the options of the run given after the command word.
+    forms = [([], [spelling]) for spelling in STANDARD_OUTPUTS] + [
+        ([], []), (["--jobs", "2"], ["-"]), (["--max-pixels", "0"], []), (["--base", "."], [])]
+    for options, output in forms:
+        args = ["topnm", *options, GOOD, *output]
+        status, out, err = bmptool_run.run_bytes(exe, args, corpus)
         if status != 0 or not ppm or out != ppm:
-            failures.append(f"topnm {GOOD} {spelling}: exit status {status}, {len(out)} bytes "
+            failures.append(f"{' '.join(args)}: exit status {status}, {len(out)} bytes "
                             f"on stdout, {len(ppm)} in the file; {err!r}")
+    # An option after the command means what it means before it.
+    for args in (["--max-pixels", "1", "topnm"], ["topnm", "--max-pixels", "1"]):
+        status, out, err = bmptool_run.run_bytes(exe, [*args, "g/pal8rle.bmp"], corpus)
+        if status != 1 or out or "--max-pixels N" not in err:
+            failures.append(f"{' '.join(args)} of a run-length page: exit status {status}, "
+                            f"{len(out)} bytes on stdout; {err!r}")
+    status, out, _ = bmptool_run.run(exe, ["help", "topnm"], corpus)
+    missing = [option for option in ("--jobs", "--max-pixels", "--base") if option not in out]
+    if status != 0 or missing:
+        failures.append(f"help topnm: exit status {status}, lacks {missing}")
 
     awkward, data = inputs["awkward.bmp"]
-    status, out, err = bmptool_run.run_bytes(exe, ["raw", awkward, "-"], corpus)
-    if status != 0 or out != data[14 + 40 + 1024:]:
-        failures.append(f"raw awkward.bmp -: exit status {status}, stdout {out!r}, {err!r}")
+    for output in (["-"], []):
+        status, out, err = bmptool_run.run_bytes(exe, ["raw", awkward, *output], corpus)
+        if status != 0 or out != data[14 + 40 + 1024:]:
+            failures.append(f"raw awkward.bmp {output}: exit status {status}, stdout {out!r}, "
+                            f"{err!r}")
 
     status, out, err = bmptool_run.run_bytes(exe, ["topnm", REFUSED, "-"], corpus)
     if status != 1 or out or f"bmptool: {REFUSED}:" not in err:

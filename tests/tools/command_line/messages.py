@@ -115,6 +115,11 @@ def cases(kept, whole):
         ("jobs_not_a_number", ["--jobs", "many", "info", "good.bmp"], 2,
          ["bmptool: --jobs: must be a whole number from 0 to 1024, not 'many' "
           "('bmptool help info' lists the options)"]),
+        ("jobs_after_command_not_whole", ["topnm", "--jobs", "2.5", "good.bmp"], 2,
+         ["bmptool: --jobs: must be a whole number from 0 to 1024, not '2.5' "
+          "('bmptool help topnm' lists the options)"]),
+        ("three_names_without_outdir", ["topnm", "good.bmp", "good.bmp", "good.bmp"], 2,
+         ["bmptool: give NAME OUT, NAME alone, or --outdir DIR NAME..."]),
         ("compression_lower_case", ["frompnm", "--subformat", "8 bit gray", "--compression", "rle",
                                     "pic.pgm", "rle.bmp"], 0, []),
         ("compression_mixed_case", ["frompnm", "--subformat", "4 bit Palette", "--compression",
