@@ -3,8 +3,10 @@
 list of 3,000 absolute paths (past Wine's 32 K command line) reaches the
 program whole and in order through a response file; names come back as
 typed, relative and absolute, in text and JSON; @FILE given to the
-program directly stands for its lines; and a SIGTERM to the script stops a
-batch as Ctrl-C does (exit 130, no temporary left, no target half written).
+program directly stands for its lines; and HUP, INT, QUIT and TERM stop a
+batch as Ctrl-C does (no temporary left, no target half written, a message)
+with exit status 128 + the signal; HUP, INT and TERM sent to the whole
+process group as a closed terminal or a service manager sends them.
 
 Usage: wrapper.py BMPTOOL_EXE CORPUS_DIR SOURCE_DIR BUILD_DIR
 """
@@ -83,8 +85,14 @@ def check_response_file(exe, corpus, scratch, failures):
         failures.append(f"missing response file: exit status {status}, expected 2")
 
 
-def check_sigterm(source, build, scratch, failures):
-    folder = os.path.join(scratch, "terminated")
+# Each signal, whether it reaches the script's whole process group (the
+# program too) or the script alone, and the status it ends with.
+SIGNALS = [(signal.SIGHUP, True, 129), (signal.SIGINT, True, 130), (signal.SIGQUIT, False, 131),
+           (signal.SIGTERM, True, 143), (signal.SIGTERM, False, 143)]
+
+
+def check_signals(source, build, scratch, failures):
+    folder = os.path.join(scratch, "signalled")
     os.mkdir(folder)
     width = height = 2000
     stride = width * 3
@@ -96,23 +104,36 @@ def check_sigterm(source, build, scratch, failures):
         with open(os.path.join(folder, name), "wb") as f:
             f.write(page)
     env = dict(os.environ, LC_ALL="C.UTF-8", KELBMP_BUILD_DIR=build)
-    process = subprocess.Popen([os.path.join(source, "scripts", "bmptool"), "topnm", "--outdir",
-                                "out", *names], cwd=folder, env=env, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + 60
-    first = os.path.join(folder, "out", "p00.pnm")
-    while not os.path.exists(first) and process.poll() is None and time.monotonic() < deadline:
-        time.sleep(0.01)
-    process.send_signal(signal.SIGTERM)
-    status = process.wait()
-    made = sorted(os.listdir(os.path.join(folder, "out")))
     size = len(b"P6\n2000 2000\n255\n") + width * height * 3
-    if status != 130 or not made or len(made) == len(names):
-        failures.append(f"SIGTERM: exit status {status}, {len(made)} of {len(names)} outputs")
-    if glob.glob(os.path.join(folder, "**", "*.part"), recursive=True):
-        failures.append("SIGTERM: a temporary is left")
-    if any(os.path.getsize(os.path.join(folder, "out", m)) != size for m in made):
-        failures.append("SIGTERM: an output is not complete")
+    for number, group, expected in SIGNALS:
+        case = f"{signal.Signals(number).name}{' to the group' if group else ''}"
+        out = os.path.join(folder, "out")
+        shutil.rmtree(out, ignore_errors=True)
+        with tempfile.TemporaryFile() as err:
+            process = subprocess.Popen(
+                [os.path.join(source, "scripts", "bmptool"), "topnm", "--outdir", "out", *names],
+                cwd=folder, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=err, start_new_session=True)
+            deadline = time.monotonic() + 60
+            first = os.path.join(out, "p00.pnm")
+            while not os.path.exists(first) and process.poll() is None and \
+                    time.monotonic() < deadline:
+                time.sleep(0.01)
+            (os.killpg if group else os.kill)(process.pid, number)
+            status = process.wait()
+            err.seek(0)
+            text = err.read().decode("utf-8", "replace")
+        made = sorted(os.listdir(out)) if os.path.isdir(out) else []
+        if status != expected or not made or len(made) == len(names):
+            failures.append(f"{case}: exit status {status}, expected {expected}; {len(made)} of "
+                            f"{len(names)} outputs")
+        if glob.glob(os.path.join(folder, "**", "*.part"), recursive=True) or \
+                glob.glob(os.path.join(out, ".bmptool-*")):
+            failures.append(f"{case}: a temporary is left")
+        if any(os.path.getsize(os.path.join(out, m)) != size for m in made):
+            failures.append(f"{case}: an output is not complete")
+        if "bmptool: p" not in text or "interrupted" not in text:
+            failures.append(f"{case}: no message on stderr: {text[-200:]!r}")
 
 
 def main():
@@ -122,7 +143,7 @@ def main():
         check_long_list(source, build, corpus, scratch, failures)
         check_names_as_typed(source, build, corpus, scratch, failures)
         check_response_file(exe, corpus, scratch, failures)
-        check_sigterm(source, build, scratch, failures)
+        check_signals(source, build, scratch, failures)
     print("\n".join(failures or ["the wrapper passes every name and every signal on"]))
     return 1 if failures else 0
 
