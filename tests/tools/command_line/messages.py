@@ -13,11 +13,13 @@ Usage: messages.py BMPTOOL_EXE CORPUS_DIR
 """
 import array
 import fcntl
+import glob
 import json
 import os
 import re
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -367,6 +369,44 @@ def check_named_causes(exe, scratch, failures):
         failures.append(f"text on standard input: exit status {status}, {err!r} against {file_err!r}")
 
 
+def check_interrupted_outputs(exe, scratch, failures):
+    """Ctrl-C while two outputs are under way: the one that replaces a file
+    says the file is left as it was, the one with no earlier file says it
+    was not written."""
+    folder = os.path.join(scratch, "interrupted")
+    os.makedirs(os.path.join(folder, "out"))
+    width = height = 3000
+    stride = width * 3
+    page = (b"BM" + (54 + stride * height).to_bytes(4, "little") + bytes(4) +
+            (54).to_bytes(4, "little") + (40).to_bytes(4, "little") +
+            width.to_bytes(4, "little") + height.to_bytes(4, "little") + b"\x01\x00\x18\x00" +
+            bytes(4) + (stride * height).to_bytes(4, "little") + bytes(16) + bytes(stride * height))
+    for name in ("new.bmp", "old.bmp"):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(page)
+    with open(os.path.join(folder, "out", "old.pnm"), "wb") as f:
+        f.write(b"old")
+    env = dict(os.environ, LC_ALL="C.UTF-8")
+    with tempfile.TemporaryFile() as err:
+        process = subprocess.Popen(["wine", exe, "--jobs", "2", "topnm", "--outdir", "out",
+                                    "new.bmp", "old.bmp"], cwd=folder, env=env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
+        deadline = time.monotonic() + 60
+        parts = os.path.join(folder, "out", ".bmptool-*.tmp")
+        while process.poll() is None and time.monotonic() < deadline and \
+                sum(len(os.listdir(p)) for p in glob.glob(parts)) < 2:
+            time.sleep(0.005)
+        process.send_signal(signal.SIGINT)
+        status = process.wait()
+        err.seek(0)
+        lines = err.read().decode("utf-8", "replace").splitlines()
+    expected = ["bmptool: new.bmp: interrupted; out/new.pnm was not written (no file of that "
+                "name is there)", "bmptool: old.bmp: interrupted; out/old.pnm is left as it was"]
+    if status != 130 or lines != expected:
+        failures.append(f"interrupted outputs: exit status {status}, stderr {lines}, expected "
+                        f"{expected}")
+
+
 def main():
     exe, corpus = sys.argv[1], sys.argv[2]
     failures = []
@@ -379,6 +419,7 @@ def main():
         check_help_and_version(exe, scratch, failures)
         check_named_causes(exe, scratch, failures)
         check_progress(exe, scratch, failures)
+        check_interrupted_outputs(exe, scratch, failures)
     for failure in failures:
         print(failure)
     print("every message as the table says" if not failures else f"{len(failures)} failures")

@@ -40,7 +40,7 @@ bool WriteOutput(const std::string& name, const std::string& target, Write&& wri
                      "(fewer --jobs leave it more)");
         return false;
     }
-    Refuse(name, Interrupted() ? "interrupted; " + target + " is left as it was" : reason);
+    Refuse(name, Interrupted() ? "interrupted; " + LeftByInterruption(target) : reason);
     return false;
 }
 

@@ -142,3 +142,10 @@ void AbandonOutput(Output& out) {
         DeleteFileW(out.temporary.c_str());
     }
 }
+
+std::string LeftByInterruption(const std::string& target) {
+    if (!IsStandardOutput(target) &&
+        GetFileAttributesW(ToUtf16(target).c_str()) == INVALID_FILE_ATTRIBUTES)
+        return target + " was not written (no file of that name is there)";
+    return target + " is left as it was";
+}

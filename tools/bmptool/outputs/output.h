@@ -72,3 +72,9 @@ std::string CommitOutput(Output& out);
 // was the driver's to make. The target of a local file is untouched.
 // Allocates nothing, so that it can run while an exception unwinds.
 void AbandonOutput(Output& out);
+
+// What an interrupted output left at target, for the message: "TARGET is
+// left as it was" when a file of that name was there, "TARGET was not
+// written (no file of that name is there)" when none was, and standard
+// output's "- is left as it was" as before: what reached it stays.
+std::string LeftByInterruption(const std::string& target);
