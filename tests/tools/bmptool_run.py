@@ -14,6 +14,14 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def mount_small_disk(folder):
+    """Makes folder a tmpfs of 64 KiB, a disk all but full; False where the
+    system lets this run mount none."""
+    os.mkdir(folder)
+    return subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", folder],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+
+
 def run(exe, args, cwd):
     """Runs exe with args in cwd; returns (exit status, stdout, stderr) as text."""
     status, out, err = run_bytes(exe, args, cwd)

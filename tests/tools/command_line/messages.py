@@ -183,9 +183,7 @@ def check_full_disk(exe, scratch, failures):
     the space needed and the space free; raw's, whose size the header does
     not fix, when the write fails."""
     disk = os.path.join(scratch, "disk")
-    os.mkdir(disk)
-    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk],
-                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
+    if not bmptool_run.mount_small_disk(disk):
         print("full disk: skipped, no tmpfs can be mounted here")
         return
     try:
@@ -208,6 +206,18 @@ def check_full_disk(exe, scratch, failures):
                             rf"\(\d+ bytes free\)( \(KelBmp\w+: ERR_\w+ -\d+\))?\n")
             if status != 1 or not re.fullmatch(expected, err) or os.listdir(disk):
                 failures.append(f"full disk, {command}: exit status {status}, {err!r}")
+        # The spool of a bottom-up page for standard output goes to the
+        # folder KELBMP_TMPDIR names (scripts/bmptool sets it from TMPDIR),
+        # and the message names that folder by its Unix name.
+        env = dict(os.environ, LC_ALL="C.UTF-8", KELBMP_TMPDIR=bmptool_run.windows_path(disk))
+        done = subprocess.run(["wine", exe, "topnm", "big.bmp", "-"], cwd=scratch, env=env,
+                              capture_output=True)
+        err = done.stderr.decode("utf-8", "replace")
+        expected = (r"bmptool: big\.bmp: cannot convert: its output needs 120015 bytes "
+                    rf"\(120\.0 kB\), and the disk of the temporary folder {re.escape(disk)}/ has "
+                    r"\d+ bytes( \([\d.]+ kB\))? free\n")
+        if done.returncode != 1 or done.stdout or not re.fullmatch(expected, err):
+            failures.append(f"full temporary folder: exit status {done.returncode}, {err!r}")
     finally:
         subprocess.run(["umount", disk])
 

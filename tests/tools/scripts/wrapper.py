@@ -6,7 +6,8 @@ typed, relative and absolute, in text and JSON; @FILE given to the
 program directly stands for its lines; and HUP, INT, QUIT and TERM stop a
 batch as Ctrl-C does (no temporary left, no target half written, a message)
 with exit status 128 + the signal; HUP, INT and TERM sent to the whole
-process group as a closed terminal or a service manager sends them.
+process group as a closed terminal or a service manager sends them; and
+TMP holds the program's spools.
 
 Usage: wrapper.py BMPTOOL_EXE CORPUS_DIR SOURCE_DIR BUILD_DIR
 """
@@ -85,6 +86,33 @@ def check_response_file(exe, corpus, scratch, failures):
         failures.append(f"missing response file: exit status {status}, expected 2")
 
 
+def check_temporary_folder(source, build, scratch, failures):
+    """TMP (TMPDIR, TMP or TEMP, the first set) holds the program's spools:
+    a bottom-up page for standard output is refused for want of room in a
+    full one, the message naming it by its Unix name. (TMP, not TMPDIR: Wine
+    would start a server of its own in the tmpfs.) Skipped where no tmpfs
+    can be mounted."""
+    disk = os.path.join(scratch, "spools")
+    if not bmptool_run.mount_small_disk(disk):
+        print("temporary folder: skipped, no tmpfs can be mounted here")
+        return
+    try:
+        with open(os.path.join(scratch, "big.bmp"), "wb") as f:
+            f.write(b"BM" + struct.pack("<IHHI", 54 + 120000, 0, 0, 54) +
+                    struct.pack("<IiiHHIIiiII", 40, 200, 200, 1, 24, 0, 120000, 0, 0, 0, 0) +
+                    bytes(120000))
+        env = {k: v for k, v in os.environ.items() if k not in ("TMPDIR", "TEMP")}
+        env.update(LC_ALL="C.UTF-8", KELBMP_BUILD_DIR=build, TMP="spools")
+        done = subprocess.run([os.path.join(source, "scripts", "bmptool"), "topnm", "big.bmp"],
+                              cwd=scratch, env=env, stdin=subprocess.DEVNULL, capture_output=True)
+        err = done.stderr.decode("utf-8", "replace")
+        if done.returncode != 1 or done.stdout or \
+                f"and the disk of the temporary folder {disk}/ has" not in err:
+            failures.append(f"TMP: exit status {done.returncode}, {err!r}")
+    finally:
+        subprocess.run(["umount", disk])
+
+
 # Each signal, whether it reaches the script's whole process group (the
 # program too) or the script alone, and the status it ends with.
 SIGNALS = [(signal.SIGHUP, True, 129), (signal.SIGINT, True, 130), (signal.SIGQUIT, False, 131),
@@ -144,6 +172,7 @@ def main():
         check_names_as_typed(source, build, corpus, scratch, failures)
         check_response_file(exe, corpus, scratch, failures)
         check_signals(source, build, scratch, failures)
+        check_temporary_folder(source, build, scratch, failures)
     print("\n".join(failures or ["the wrapper passes every name and every signal on"]))
     return 1 if failures else 0
 

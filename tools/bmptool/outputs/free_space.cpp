@@ -55,5 +55,5 @@ std::string CheckFreeSpace(const Output& output, bool spooled, uint64_t bytes) {
 std::string CheckTemporarySpace(uint64_t bytes, const char* what) {
     const std::wstring folder = SpoolFolder();
     if (folder.empty()) return "";
-    return CheckFolder(folder, "the temporary folder " + ToUtf8(folder), bytes, what);
+    return CheckFolder(folder, "the temporary folder " + ShownSpoolName(folder), bytes, what);
 }

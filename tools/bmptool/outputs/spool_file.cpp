@@ -8,6 +8,7 @@
 
 #include "tools/bmptool/interruption.h"
 #include "tools/bmptool/outputs/whole_file.h"
+#include "tools/hostkit/text_conversion.h"
 
 namespace {
 
@@ -57,10 +58,32 @@ bool CopyStandardInputTo(HANDLE file) {
 }
 
 std::wstring SpoolFolder() {
+    if (const wchar_t* given = _wgetenv(L"KELBMP_TMPDIR"); given && *given) {
+        std::wstring folder = given;
+        if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+        return folder.size() <= MAX_PATH ? folder : std::wstring();
+    }
     wchar_t folder[MAX_PATH + 1];
     const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
     if (length == 0 || length > MAX_PATH) return {};
     return std::wstring(folder, length);
+}
+
+std::string ShownSpoolName(const std::wstring& folder) {
+    // Wine's kernel32 names the Unix file of a Windows name; the text it
+    // returns is the process heap's to free.
+    typedef char*(__cdecl * UnixName)(const wchar_t*);
+    const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (char* name = unixName ? unixName(folder.c_str()) : nullptr) {
+        std::string shown = name;
+        HeapFree(GetProcessHeap(), 0, name);
+        if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/') &&
+            (shown.empty() || shown.back() != '/'))
+            shown += '/';
+        return shown;
+    }
+    return ToUtf8(folder);
 }
 
 std::wstring NewSpoolName() {

@@ -12,9 +12,17 @@
 #include <string>
 #include <vector>
 
-// The temporary folder, ending in a separator, where every spool goes; ""
-// when the system names none.
+// The temporary folder, ending in a separator, where every spool goes:
+// KELBMP_TMPDIR when it is set (scripts/bmptool sets it from TMPDIR, TMP or
+// TEMP, as a Z: name, leaving Wine's own variables alone: Wine keeps its
+// server's folder by them), else the folder the system names; "" when
+// there is none.
 std::wstring SpoolFolder();
+
+// folder (a spool's or the temporary folder's name) as a message shows it:
+// under Wine the Unix name of it (Z:\tmp\x is /tmp/x, and the prefix's
+// C:\users\root\Temp its folder under drive_c), elsewhere as it is.
+std::string ShownSpoolName(const std::wstring& folder);
 
 // A new name in the temporary folder (the file exists, empty), or "" when
 // none could be had: for a file that bmptool or the driver then opens by
