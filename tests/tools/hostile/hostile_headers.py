@@ -54,6 +54,25 @@ def core_bmp(width=5, height=3, bits=2, planes=1):
         struct.pack("<IHHHH", 12, width & 0xFFFF, height & 0xFFFF, planes, bits) + table + data
 
 
+def bitfield_bmp(masks=(0xFF0000, 0xFF00, 0xFF), width=4, height=4, compression=3, data=None,
+                 header_size=40):
+    """A 32-bit bitfield BMP: its masks after a 40-byte info header (or
+    inside a larger one, zero-filled to header_size), then the pixels."""
+    if data is None:
+        data = bytes((i * 37) % 256 for i in range(4 * (width & 0xFFFF) * min(height & 0xFFFF, 64)))
+    packed = b"".join(struct.pack("<I", m) for m in masks)
+    extension = packed if header_size == 40 else packed.ljust(header_size - 40, b"\0")
+    return info_bmp(width, height, 32, compression, colours=0, data=data,
+                    offset=54 + len(extension), header_size=header_size,
+                    file_size=54 + len(extension) + len(data))[:54] + extension + data
+
+
+def cut_everywhere(name, data, start):
+    """The file cut at every byte from start on: what each cut makes of it."""
+    return [(f"{name}_cut_{n}", data[:n], "cut inside its masks") for n in range(start, len(data))]
+
+
+BITFIELDS = bitfield_bmp()
 # The reproducers: name, bytes, what they try.
 REPRODUCERS = [
     ("width_0_height_max_1bit", bytes.fromhex(
@@ -69,7 +88,24 @@ REPRODUCERS = [
     ("empty_height", info_bmp(7, 0, 8), "no pixel bytes at all"),
     ("one_entry_1bit_table", info_bmp(9, 3, 1, colours=1), "a 1-bit table that is not black and white"),
     ("grey_pair_1bit_table", info_bmp(9, 3, 1), "a 1-bit table of two other colours"),
-] + [(f"core_{bits}bit", core_bmp(bits=bits), "a core depth no info header has")
+    ("bitfields_scattered_red", bitfield_bmp((0x0F0F0000, 0xFF00, 0xFF)), "a mask of two runs"),
+    ("bitfields_overlapping", bitfield_bmp((0xFF0000, 0xFFFF00, 0xFF)), "masks sharing bits"),
+    ("bitfields_all_zero", bitfield_bmp((0, 0, 0)), "no colour mask at all"),
+    ("bitfields_one_bit_each", bitfield_bmp((4, 2, 1)), "channels of one bit"),
+    ("bitfields_red_32_bits", bitfield_bmp((0xFFFFFFFF, 0, 0)), "a mask of every bit"),
+    ("bitfields_top_down", bitfield_bmp(height=-3), "rows top-down"),
+    ("bitfields_alpha_40", bitfield_bmp((0xFF0000, 0xFF00, 0xFF, 0xFF000000), compression=6),
+     "alpha bitfields after a 40-byte header"),
+    ("bitfields_alpha_overlapping", bitfield_bmp((0xFF0000, 0xFF00, 0xFF, 0xFF), compression=6),
+     "an alpha mask over blue"),
+    ("bitfields_v4_header", bitfield_bmp(header_size=108), "masks inside a 108-byte header"),
+    ("bitfields_huge_header_only", bitfield_bmp(width=0x7FFFFFFF, height=0x7FFFFFFF, data=bytes(16)),
+     "an 82-byte file of 2^31-1 x 2^31-1 pixels"),
+    ("bitfields_wide_60_bytes", bitfield_bmp(width=0x40000000, height=1, data=b"\0" * 60),
+     "a row of 2^30 pixels held by 60 bytes"),
+    ("bitfields_rows_cut", BITFIELDS[:-5], "pixel data cut inside its last row"),
+] + cut_everywhere("bitfields", BITFIELDS[:66], 54) + \
+    [(f"core_{bits}bit", core_bmp(bits=bits), "a core depth no info header has")
      for bits in (1, 2, 3, 4, 6, 7, 8)] + \
     [(f"core_{bits}bit_with_data", core_bmp(bits=bits) + bytes(64),
       "a core depth of rows of no bytes (or a table past 32 bits), its file going on")

@@ -24,6 +24,7 @@ import peers  # noqa: E402
 
 BMPTOPNM = "/usr/bin/bmptopnm"
 PINS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pnm_kinds.tsv")
+MISREADS = "misreads"  # a row's reference where bmptopnm misplaces a bitfield page's channels
 
 # Kinds the corpus must give, so that a bmptool writing P6 everywhere fails
 # here even where bmptopnm refuses the file.
@@ -76,7 +77,7 @@ def main():
             ours = os.path.join(kinds, stem + ".pnm")
             made = os.path.exists(ours)
             row = pins.get(name, {})
-            pin = row["sha256"] if row.get("reference") == "bmptopnm" else None
+            pin = row["sha256"] if row.get("reference") in ("bmptopnm", MISREADS) else None
             ask_bmptopnm(corpus, name, pin)
             if name in EXPECTED_KINDS and (EXPECTED_KINDS[name] is None) == made:
                 failures.append(f"{name}: {'an output' if made else 'no output'}, expected "
@@ -92,8 +93,8 @@ def main():
             if kind < kind_needed(rgb):
                 failures.append(f"{name}: {kind} cannot hold its pixels")
             peers.decoded_alike(f"{name} as {kind}", ours, (width, height, rgb), failures)
-            if pin is None:
-                continue  # bmptopnm refused it; the picture is checked above
+            if pin is None or row["reference"] == MISREADS:
+                continue  # bmptopnm refused or misread it; the picture is checked above
             compared += 1
             with open(ours, "rb") as f:
                 written = f.read()

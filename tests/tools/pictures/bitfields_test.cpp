@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "kelbmp_tags.h"
 #include "tools/bmptool/pictures/bitfields.h"
 
 namespace {
@@ -124,6 +125,37 @@ TEST(Bitfields, RowOfSeveralPixels) {
     DecodeBitfieldRow(layout, row, 2, rgb);
     EXPECT_EQ(std::vector<uint8_t>(rgb, rgb + 6),
               (std::vector<uint8_t>{0x01, 0x02, 0x03, 0xFE, 0xFD, 0xFC}));
+}
+
+// The rows topnm and copy take: each pixel B, G, R as a 24-bit page holds
+// it, the row's padding 0 whatever the buffer held, and the page described
+// as that 24-bit page of the same size and row order.
+TEST(Bitfields, RowsAsTheTwentyFourBitPageTheyDecodeTo) {
+    BitfieldLayout layout;
+    ASSERT_EQ(ReadBitfieldLayout(Header(40, 3, {0xFF, 0xFF00, 0xFF0000}), layout), "");
+    const uint8_t row[8] = {0x01, 0x02, 0x03, 0x80, 0xFC, 0xFD, 0xFE, 0x7F};
+    std::vector<uint8_t> bgr(8, 0xAA);  // 2 pixels and 2 bytes of padding
+    BitfieldRowToBgr(layout, row, 2, bgr.data());
+    EXPECT_EQ(bgr, (std::vector<uint8_t>{0x03, 0x02, 0x01, 0xFE, 0xFD, 0xFC, 0, 0}));
+
+    PageTags delivered;
+    delivered.width = 2;
+    delivered.height = 5;
+    delivered.bitsPerSample = 8;
+    delivered.samplesPerPixel = 4;
+    delivered.photometric = KEL_PHOTOMETRIC_BGRX;
+    delivered.compression = KEL_COMPRESSION_RLE;
+    delivered.orientation = KEL_ORIENTATION_TOP_DOWN;
+    ASSERT_TRUE(IsBitfieldRows(delivered));
+    const PageTags decoded = DecodedBitfieldLayout(delivered);
+    EXPECT_FALSE(IsBitfieldRows(decoded));
+    EXPECT_EQ(decoded.compression, KEL_COMPRESSION_NONE);
+    EXPECT_EQ(decoded.samplesPerPixel, 3u);
+    EXPECT_EQ(decoded.photometric, KEL_PHOTOMETRIC_BGR);
+    EXPECT_EQ(decoded.orientation, KEL_ORIENTATION_TOP_DOWN);
+    EXPECT_EQ(RowStride(decoded), 8u);
+    delivered.compression = KEL_COMPRESSION_NONE;  // an ordinary 32-bit page
+    EXPECT_FALSE(IsBitfieldRows(delivered));
 }
 
 }  // namespace

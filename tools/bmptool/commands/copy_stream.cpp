@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/bmptool/batch.h"
+#include "tools/bmptool/commands/bitfield_page.h"
 #include "tools/bmptool/commands/named_page.h"
 #include "tools/bmptool/documents/failure_cause.h"
 #include "tools/bmptool/documents/page_writer.h"
@@ -51,7 +52,8 @@ CopyShape ShapeOf(const PageTags& layout, const PageCopy& copy) {
 // The rows of a copy on their way from the reading to the writing.
 struct Passage {
     PageWrite* w = nullptr;
-    PageTags layout;              // the page read
+    PageTags layout;              // the page read (a bitfield page's as decoded)
+    BitfieldRows* bitfields = nullptr;  // how a bitfield page's rows are decoded
     uint32_t writtenBits = 0;     // the copy's bits per sample
     CopyShape shape;
     RowSpool* spool = nullptr;    // where rows wait when they must be turned
@@ -91,7 +93,7 @@ bool EncodeRow(void* context, const uint8_t* indices) {
 uint32_t PassRows(PageReader& reader, Passage& p) {
     uint32_t y = 0;
     for (; y < p.layout.height; ++y) {
-        const uint8_t* row = PullRow(reader, p.shape.stride);
+        const uint8_t* row = PullDecodedRow(reader, *p.bitfields, p.shape.stride);
         if (!row) break;
         if (p.spool) {
             CopyRow(p.layout, p.writtenBits, row, p.outRow.data());
@@ -165,7 +167,8 @@ std::string CopyData(const DocumentAccess& access, const std::string& name, Page
     // Rows cut short by the writer's failure are the output's fault, not the
     // input's: that came above.
     if (!p.shape.runLength && rows < layout.height)
-        return "cannot copy: " + CheckRowBytes(layout, reader.reading.dataLength);
+        return "cannot copy: " + CheckRowBytes(p.bitfields->active ? p.bitfields->delivered : layout,
+                                               reader.reading.dataLength);
     if (p.shape.runLength && !RunLengthWhole(scan)) return "cannot copy: " + RunLengthTruncation(scan);
     if (!p.spool) return "";
     if (p.shape.runLength && !SpoolRunLengthRows(p, runs)) return kSpoolRefusal;
@@ -209,11 +212,16 @@ std::string CopyDocument(const Run& run, const std::string& name, Output& output
     NamedPage named;
     PageReader& reader = named.reader;
     if (!OpenNamedPage(access, name, named)) return ReadingRefusal(access, name, reader.reading);
-    const PageTags layout = PageTagsFrom(reader.reading.tags);
-    const PageCopy copy = CopyHeader(layout);
+    PageTags layout = PageTagsFrom(reader.reading.tags);
+    BitfieldRows bitfields;  // a bitfield page is copied as the 24-bit page it decodes to
+    if (std::string refusal = TakeBitfieldPage(access, reader, layout, bitfields); !refusal.empty())
+        return "cannot copy: " + refusal;
+    PageCopy copy = CopyHeader(layout);
     if (!copy.refusal.empty()) return "cannot copy: " + copy.refusal;
+    if (bitfields.active) copy.note = kBitfieldCopyNote;
     if (!copy.note.empty()) Refuse(name, "note: " + copy.note);
-    const CopyShape shape = ShapeOf(layout, copy);
+    CopyShape shape = ShapeOf(layout, copy);
+    if (bitfields.active) shape.widest = std::max(shape.widest, RowStride(bitfields.delivered));
 
     std::string refusal = WidestRowRefusal(layout.width, shape.widest);
     if (refusal.empty()) refusal = PixelLimitRefusal(layout, run.maxPixels);
@@ -229,6 +237,7 @@ std::string CopyDocument(const Run& run, const std::string& name, Output& output
     Passage p;
     p.w = &w;
     p.layout = layout;
+    p.bitfields = &bitfields;
     p.writtenBits = copy.page.tags.bitsPerSample;
     p.shape = shape;
     if (shape.topDown) p.spool = &spool;

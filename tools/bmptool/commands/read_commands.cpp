@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/bmptool/batch.h"
+#include "tools/bmptool/commands/bitfield_page.h"
 #include "tools/bmptool/commands/named_page.h"
 #include "tools/bmptool/commands/output_job.h"
 #include "tools/bmptool/commands/page_report.h"
@@ -25,6 +26,7 @@
 #include "tools/bmptool/pictures/pixel_limit.h"
 #include "tools/bmptool/pictures/pnm_stream.h"
 #include "tools/bmptool/pictures/run_length.h"
+#include "tools/bmptool/pictures/widest_row.h"
 #include "tools/bmptool/progress.h"
 #include "tools/bmptool/refusal.h"
 
@@ -53,16 +55,20 @@ std::string PnmTo(const Run& run, const std::string& name, Output& output) {
     NamedPage named;
     PageReader& reader = named.reader;
     if (!OpenNamedPage(access, name, named)) return ReadingRefusal(access, name, reader.reading);
-    const PageTags layout = PageTagsFrom(reader.reading.tags);
+    PageTags layout = PageTagsFrom(reader.reading.tags);
+    BitfieldRows bitfields;  // a bitfield page goes on as the 24-bit page it decodes to
+    std::string refusal = TakeBitfieldPage(access, reader, layout, bitfields);
     const bool runLength = layout.compression == KEL_COMPRESSION_RLE;
     const bool bottomUp = layout.orientation == KEL_ORIENTATION_BOTTOM_UP;
 
     RowDecoder decoder;
-    std::string refusal = MakeRowDecoder(layout, decoder);
+    if (refusal.empty()) refusal = MakeRowDecoder(layout, decoder);
+    if (refusal.empty() && bitfields.active)
+        refusal = WidestRowRefusal(layout.width, RowStride(bitfields.delivered));
     if (refusal.empty()) refusal = PixelLimitRefusal(layout, run.maxPixels);
     if (refusal.empty()) refusal = CheckFreeSpace(output, bottomUp, PnmFileBytes(layout, run.ppm));
     if (!refusal.empty()) return "cannot convert: " + refusal;
-    ReserveJobMemory(PnmStreamMemory(layout));
+    ReserveJobMemory(PnmStreamMemory(layout) + (bitfields.active ? RowStride(bitfields.delivered) : 0));
 
     OutputFile out;
     if (!OpenOutput(output, bottomUp, out)) return OutputRefusal(output.target, out.systemError);
@@ -87,10 +93,11 @@ std::string PnmTo(const Run& run, const std::string& name, Output& output) {
         if (refusal = BeginPnmStream(layout, run.ppm, put, stream); !refusal.empty())
             return "cannot convert: " + refusal;
         for (uint32_t y = 0; y < layout.height; ++y) {
-            const uint8_t* row = PullRow(reader, stream.stride);
+            const uint8_t* row = PullDecodedRow(reader, bitfields, stream.stride);
             if (!row || !TakePnmRow(stream, row)) break;
         }
         if (!out.failed && !ReadToEnd(reader)) return ReadingRefusal(access, name, reader.reading);
+        if (bitfields.active) stream.pixelBytes = RowBytes(bitfields.delivered);
         if (!out.failed) refusal = FinishPnmStream(stream, reader.reading.dataLength);
     }
     if (!refusal.empty() && !out.failed) return "cannot convert: " + refusal;

@@ -49,6 +49,7 @@ PageReader::~PageReader() {
 
 bool OpenPage(const DocumentAccess& access, const std::wstring& name, PageReader& r) {
     const LoadedDriver& driver = *access.driver;
+    r.name = name;
     KeltList options = OptionList(name, 0, kOpenForReading);
     // BaseLocation points at the base: the driver reads it during document
     // open.

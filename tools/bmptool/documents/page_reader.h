@@ -29,6 +29,7 @@ struct PageReading {
 
 struct PageReader {
     DriverDocument document;     // closed after the page: members go after the destructor
+    std::wstring name;           // the document's name as the driver was handed it
     PageRecord* page = nullptr;
     PageReading reading;
     bool ended = false;          // the page's end came, or a read failed

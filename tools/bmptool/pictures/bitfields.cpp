@@ -2,6 +2,11 @@
 #include "tools/bmptool/pictures/bitfields.h"
 
 #include <bit>
+#include <cstring>
+#include <utility>
+
+#include "kelbmp_tags.h"
+#include "tools/hostkit/row_stride.h"
 
 namespace {
 
@@ -74,4 +79,25 @@ void DecodeBitfieldRow(const BitfieldLayout& layout, const uint8_t* row, uint32_
         rgb[1] = Scaled(pixel, layout.green);
         rgb[2] = Scaled(pixel, layout.blue);
     }
+}
+
+bool IsBitfieldRows(const PageTags& layout) {
+    return layout.compression == KEL_COMPRESSION_RLE && layout.bitsPerSample == 8 &&
+           layout.samplesPerPixel == 4 && layout.photometric == KEL_PHOTOMETRIC_BGRX;
+}
+
+PageTags DecodedBitfieldLayout(const PageTags& layout) {
+    PageTags decoded = layout;
+    decoded.compression = KEL_COMPRESSION_NONE;
+    decoded.samplesPerPixel = 3;
+    decoded.photometric = KEL_PHOTOMETRIC_BGR;
+    return decoded;
+}
+
+void BitfieldRowToBgr(const BitfieldLayout& layout, const uint8_t* row, uint32_t width,
+                      uint8_t* bgr) {
+    DecodeBitfieldRow(layout, row, width, bgr);
+    for (uint32_t x = 0; x < width; ++x) std::swap(bgr[3 * x], bgr[3 * x + 2]);
+    const uint64_t used = uint64_t{width} * 3;
+    std::memset(bgr + used, 0, static_cast<size_t>(::RowStride(24, width) - used));
 }

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "tools/bmptool/pictures/page_layout.h"
+
 // One channel of a pixel: its lowest bit and its width; bits 0 when the
 // page's mask for it is 0 (the channel reads as 0).
 struct ChannelField {
@@ -41,3 +43,17 @@ std::string ReadBitfieldLayout(std::span<const uint8_t> header, BitfieldLayout& 
 // channel of 8 bits as it is).
 void DecodeBitfieldRow(const BitfieldLayout& layout, const uint8_t* row, uint32_t width,
                        uint8_t* rgb);
+
+// True for the page a bitfield header gives: Compression 50006 at 8 bits x
+// 4 samples, photometric 65 (the driver's one 32-bit description of it).
+bool IsBitfieldRows(const PageTags& layout);
+
+// The layout of a bitfield page's rows once decoded: a 24-bit page
+// (uncompressed, 8 bits x 3 samples, photometric 120) of the same size and
+// row order, which topnm and copy take as they take any 24-bit page.
+PageTags DecodedBitfieldLayout(const PageTags& layout);
+
+// A delivered row of a bitfield page (width pixels of 4 bytes) as the row
+// of a 24-bit page: B, G, R a pixel, the padding of RowStride 0.
+void BitfieldRowToBgr(const BitfieldLayout& layout, const uint8_t* row, uint32_t width,
+                      uint8_t* bgr);

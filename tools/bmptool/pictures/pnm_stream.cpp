@@ -48,6 +48,7 @@ std::string BeginPnmStream(const PageTags& layout, bool ppm, PnmPut put, PnmStre
     if (std::string refusal = MakeRowDecoder(layout, s.decoder); !refusal.empty()) return refusal;
     if (!ppm) s.kind = SmallestPnmKind(layout, s.decoder);
     s.layout = layout;
+    s.pixelBytes = RowBytes(layout);
     s.put = std::move(put);
     s.bottomUp = layout.orientation == KEL_ORIENTATION_BOTTOM_UP;
     s.stride = layout.compression == KEL_COMPRESSION_RLE ? ::RowStride(8, layout.width)
@@ -97,7 +98,7 @@ std::string RunLengthPnm(const PageTags& layout, bool ppm, std::span<const uint8
 std::string FinishPnmStream(PnmStream& s, uint64_t delivered) {
     if (s.rowsTaken < s.layout.height)
         return "truncated: " + std::to_string(delivered) + " of " +
-               std::to_string(RowBytes(s.layout)) + " pixel bytes";
+               std::to_string(s.pixelBytes) + " pixel bytes";
     FlushWindow(s);
     return {};
 }

@@ -38,6 +38,8 @@ struct PnmStream {
     uint32_t windowRows = 0;
     uint32_t inWindow = 0;     // rows in the window not yet written
     uint32_t rowsTaken = 0;    // rows decoded
+    uint64_t pixelBytes = 0;   // the page's pixel bytes, as the truncation counts them:
+                               // RowBytes of the layout, or what the caller delivers instead
 };
 
 // Starts the PNM of layout, whose header it puts at 0: P6 with ppm (topnm
