@@ -25,7 +25,7 @@ import corpus_table  # noqa: E402
 
 GOOD = "g/pal8.bmp"
 REFUSED = "b/badbitcount.bmp"  # the driver refuses its bit count 30000
-REFUSAL_LINE = ("bmptool: b/badbitcount.bmp: unsupported bitmap bit depth "
+REFUSAL_LINE = ("bmptool: b/badbitcount.bmp: a 30000-bit page, which the driver does not read "
                 "(KelBmpDocOpen: ERR_BMP_BIT_DEPTH -15001)")
 
 # name, arguments, exit status, lines stdout must hold (a refusal's line is
@@ -67,7 +67,7 @@ TAG_NAMES = {256: "ImageWidth", 257: "ImageLength", 258: "BitsPerSample", 259: "
              282: "XResolution", 283: "YResolution", 320: "ColorMap", 2319: "ColorMapRun"}
 TYPE_NAMES = {3: "SHORT", 4: "LONG", 5: "RATIONAL"}
 JSON_REFUSAL = {"name": REFUSED, "status": -15001, "statusName": "ERR_BMP_BIT_DEPTH",
-                "error": "Unsupported bitmap bit depth.", "cause": "unsupported bitmap bit depth",
+                "error": "Unsupported bitmap bit depth.", "cause": "a 30000-bit page, which the driver does not read",
                 "step": "KelBmpDocOpen"}
 
 # The catalogue: each sub-format with its compressions, and each entry's

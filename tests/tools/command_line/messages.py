@@ -33,6 +33,12 @@ GOOD = "g/pal8.bmp"
 CUT = 3000  # bytes of GOOD that trunc.bmp keeps: its headers and part of its pixels
 OPEN = "(KelBmpDocOpen: ERR_CANNOT_OPEN -4515)"
 DPI = "must be a whole number from 0 to 65535"
+DEPTH = "(KelBmpDocOpen: ERR_BMP_BIT_DEPTH -15001)"
+COLOURS = "(KelBmpDocOpen: ERR_BMP_COLOR_FORMAT -15002)"
+NOT_READ = "which the driver does not read"
+# Pages the driver refuses by design, each named by its depth or colours.
+REFUSED_BY_DESIGN = ("g/rgb16-565.bmp", "g/rgb16.bmp", "q/rgb16-231.bmp", "q/pal2.bmp",
+                     "g/pal1bg.bmp", "q/rgb24jpeg.bmp", "q/rgb24png.bmp")
 COMMANDS = "the commands are info, raw, topnm, formats, frompnm, copy and help"
 
 
@@ -50,7 +56,23 @@ def make_files(corpus, scratch):
     for name, data in files.items():
         with open(os.path.join(scratch, name), "wb") as f:
             f.write(data)
-    shutil.copy(os.path.join(corpus, "b/badbitcount.bmp"), scratch)
+    for name in ("b/badbitcount.bmp", *REFUSED_BY_DESIGN):
+        shutil.copy(os.path.join(corpus, name), scratch)
+    # ImageMagick's -monochrome of an all-black picture: a 1-bit table of
+    # black twice.
+    with open(os.path.join(corpus, "g/pal1.bmp"), "rb") as f:
+        black = bytearray(f.read())
+    black[58:62] = bytes(4)
+    with open(os.path.join(scratch, "black1.bmp"), "wb") as f:
+        f.write(black)
+    # A bitfield page, and one whose red mask is two runs of bits.
+    with open(os.path.join(corpus, "g/rgb32bf.bmp"), "rb") as f:
+        bitfields = bytearray(f.read())
+    with open(os.path.join(scratch, "bitfields.bmp"), "wb") as f:
+        f.write(bitfields)
+    bitfields[54:58] = (0x0F0F0000).to_bytes(4, "little")
+    with open(os.path.join(scratch, "scattered.bmp"), "wb") as f:
+        f.write(bitfields)
     os.mkdir(os.path.join(scratch, "adir"))
     unreadable = os.path.join(scratch, "unreadable.bmp")
     if os.geteuid() == 0:
@@ -80,8 +102,30 @@ def cases(kept, whole):
         ("empty_file", ["topnm", "empty.bmp", "out.pnm"], 1,
          ["bmptool: empty.bmp: an empty file, not a BMP file (KelBmpDocOpen: ERR_SHORT_READ -4415)"]),
         ("driver_refusal", ["info", "badbitcount.bmp"], 1,
-         ["bmptool: badbitcount.bmp: unsupported bitmap bit depth "
-          "(KelBmpDocOpen: ERR_BMP_BIT_DEPTH -15001)"]),
+         [f"bmptool: badbitcount.bmp: a 30000-bit page, {NOT_READ} {DEPTH}"]),
+        ("sixteen_bits_565", ["topnm", "rgb16-565.bmp", "out.pnm"], 1,
+         [f"bmptool: rgb16-565.bmp: a 16-bit page (5-6-5), {NOT_READ} {DEPTH}"]),
+        ("sixteen_bits_555", ["copy", "rgb16.bmp", "out.bmp"], 1,
+         [f"bmptool: rgb16.bmp: a 16-bit page (5-5-5), {NOT_READ} {DEPTH}"]),
+        ("sixteen_bits_bitfields", ["info", "rgb16-231.bmp"], 1,
+         [f"bmptool: rgb16-231.bmp: a 16-bit page (bitfields), {NOT_READ} {DEPTH}"]),
+        ("two_bits", ["info", "pal2.bmp"], 1, [f"bmptool: pal2.bmp: a 2-bit page, {NOT_READ} {DEPTH}"]),
+        ("one_bit_colours", ["topnm", "pal1bg.bmp", "out.pnm"], 1,
+         ["bmptool: pal1bg.bmp: a 1-bit page whose colours are #4040FF and #40FF40, not black and "
+          f"white, {NOT_READ} {COLOURS}"]),
+        ("one_bit_all_black", ["info", "black1.bmp"], 1,
+         ["bmptool: black1.bmp: a 1-bit page whose colours are #000000 and #000000, not black and "
+          f"white, {NOT_READ} {COLOURS}"]),
+        ("jpeg_inside", ["topnm", "rgb24jpeg.bmp", "out.pnm"], 1,
+         [f"bmptool: rgb24jpeg.bmp: a JPEG inside a BMP, {NOT_READ} {DEPTH}"]),
+        ("png_inside", ["copy", "rgb24png.bmp", "out.bmp"], 1,
+         [f"bmptool: rgb24png.bmp: a PNG inside a BMP, {NOT_READ} {DEPTH}"]),
+        ("bitfields_copied_at_24_bits", ["copy", "bitfields.bmp", "bitfields24.bmp"], 0,
+         ["bmptool: bitfields.bmp: note: written at 24 bits per pixel: its bitfields decoded, "
+          "alpha dropped"]),
+        ("bitfields_scattered_mask", ["topnm", "scattered.bmp", "out.pnm"], 1,
+         ["bmptool: scattered.bmp: cannot convert: a 32-bit bitfield page, but its red mask's "
+          "bits are not contiguous"]),
         ("truncated_info", ["info", "trunc.bmp"], 1, [f"bmptool: trunc.bmp: {truncated}"]),
         ("truncated_topnm", ["topnm", "trunc.bmp", "out.pnm"], 1,
          [f"bmptool: trunc.bmp: cannot convert: {truncated}"]),

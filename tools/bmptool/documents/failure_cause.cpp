@@ -124,7 +124,8 @@ std::string ContentCause(const uint8_t* bytes, size_t count) {
 
 std::string ReadingCause(const DocumentAccess& access, const std::string& name,
                          const PageReading& reading) {
-    std::string cause = reading.heldCause;
+    std::string cause = reading.pageCause;
+    if (cause.empty()) cause = reading.heldCause;
     if (cause.empty()) cause = DocumentCause(access, name, reading.failedStep, reading.status);
     if (cause.empty()) cause = StatusWords(reading.status, access.driver->module);
     return cause;

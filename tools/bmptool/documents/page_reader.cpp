@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "standins/keltiffn/keltiffn.h"
+#include "tools/bmptool/documents/refused_page.h"
 #include "tools/hostkit/option_list.h"
 
 namespace {
@@ -60,7 +61,11 @@ bool OpenPage(const DocumentAccess& access, const std::wstring& name, PageReader
         options = nullptr;
     }
     const char* step = "";
-    if (int32_t status = OpenDocument(access, options, r.document, step)) return Fail(r, step, status);
+    if (int32_t status = OpenDocument(access, options, r.document, step)) {
+        // The document is closed again by now: its header is read afresh.
+        if (std::string(step) == "KelBmpDocOpen") r.reading.pageCause = RefusedPageCause(access, name, status);
+        return Fail(r, step, status);
+    }
     r.reading.pageCount = driver.DocPageCount()(r.document.instance);
     if (r.reading.pageCount < 1)
         return Fail(r, "KelBmpDocPageCount",

@@ -25,6 +25,8 @@ struct PageReading {
     uint64_t dataLength = 0;     // bytes delivered so far
     std::string heldCause;       // for a document whose bytes bmptool holds (standard
                                  // input) and the driver refused: what they say, or ""
+    std::string pageCause;       // for a page the driver refuses by design, what its
+                                 // header says of it (documents/refused_page.h), or ""
 };
 
 struct PageReader {
