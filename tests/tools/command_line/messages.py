@@ -39,6 +39,8 @@ NOT_READ = "which the driver does not read"
 # Pages the driver refuses by design, each named by its depth or colours.
 REFUSED_BY_DESIGN = ("g/rgb16-565.bmp", "g/rgb16.bmp", "q/rgb16-231.bmp", "q/pal2.bmp",
                      "g/pal1bg.bmp", "q/rgb24jpeg.bmp", "q/rgb24png.bmp")
+# Pages the driver delivers compressed without what decoding needs.
+UNDECODED = ("q/pal1huffmsb.bmp", "q/rgb24rle24.bmp")
 COMMANDS = "the commands are info, raw, topnm, formats, frompnm, copy and help"
 
 
@@ -56,7 +58,7 @@ def make_files(corpus, scratch):
     for name, data in files.items():
         with open(os.path.join(scratch, name), "wb") as f:
             f.write(data)
-    for name in ("b/badbitcount.bmp", *REFUSED_BY_DESIGN):
+    for name in ("b/badbitcount.bmp", *REFUSED_BY_DESIGN, *UNDECODED):
         shutil.copy(os.path.join(corpus, name), scratch)
     # ImageMagick's -monochrome of an all-black picture: a 1-bit table of
     # black twice.
@@ -120,6 +122,12 @@ def cases(kept, whole):
          [f"bmptool: rgb24jpeg.bmp: a JPEG inside a BMP, {NOT_READ} {DEPTH}"]),
         ("png_inside", ["copy", "rgb24png.bmp", "out.bmp"], 1,
          [f"bmptool: rgb24png.bmp: a PNG inside a BMP, {NOT_READ} {DEPTH}"]),
+        ("huffman_not_decoded", ["topnm", "pal1huffmsb.bmp", "out.pnm"], 1,
+         ["bmptool: pal1huffmsb.bmp: cannot convert: Compression 50006 at 1 bits per pixel "
+          "(Huffman or RLE24 data) has no decoding"]),
+        ("rle24_not_carried", ["copy", "rgb24rle24.bmp", "out.bmp"], 1,
+         ["bmptool: rgb24rle24.bmp: cannot copy: Compression 50006 at bit count 24 "
+          "(Huffman or RLE24 data) cannot be carried"]),
         ("bitfields_copied_at_24_bits", ["copy", "bitfields.bmp", "bitfields24.bmp"], 0,
          ["bmptool: bitfields.bmp: note: written at 24 bits per pixel: its bitfields decoded, "
           "alpha dropped"]),

@@ -125,7 +125,7 @@ PageCopy CopyHeader(const PageTags& layout) {
     if (runLength && !(indexed && (layout.bitsPerSample == 4 || layout.bitsPerSample == 8))) {
         copy.refusal = "Compression 50006 at bit count " +
                        std::to_string(uint64_t{layout.bitsPerSample} * layout.samplesPerPixel) +
-                       " (bitfields, Huffman, RLE24, JPEG or PNG data) cannot be carried";
+                       " (Huffman or RLE24 data) cannot be carried";
         return copy;
     }
     if (!runLength && layout.compression != KEL_COMPRESSION_NONE) {

@@ -39,8 +39,9 @@ struct PageCopy {
 // kRunLengthPerWrite bytes of run-length data carried as read
 // (page_to_write.h). Refused, with a sentence saying why: Compression
 // 50006 at other than 4 or 8 bits x 1 sample, a bit count (bits x samples,
-// after widening) other than 1, 4, 8, 24 and 32 (0 among them) (bitfields, Huffman, RLE24,
-// JPEG, PNG: the delivered bytes do not say which), any compression code
+// after widening) other than 1, 4, 8, 24 and 32 (0 among them) (Huffman or RLE24:
+// the delivered bytes do not say which; a bitfield page comes as the 24-bit
+// page it decodes to, and JPEG and PNG pages the driver refuses at open), any compression code
 // but 50001 and 50006, orientations other than 1 and 7, an empty picture
 // (width or height 0: its copy would hold no pixel bytes, which the driver
 // refuses to read), and uncompressed data shorter than the rows (sizes

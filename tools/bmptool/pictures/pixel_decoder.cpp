@@ -74,7 +74,7 @@ std::string CheckLayout(const PageTags& layout, PixelKind& kind) {
     const bool runLength = layout.compression == KEL_COMPRESSION_RLE;
     if (runLength && !(kind == PixelKind::Indexed && (bits == 8 || bits == 4)))
         return "Compression 50006 at " + std::to_string(uint64_t{bits} * layout.samplesPerPixel) +
-               " bits per pixel (bitfields, JPEG or PNG data) has no decoding";
+               " bits per pixel (Huffman or RLE24 data) has no decoding";
     if (!runLength && layout.compression != KEL_COMPRESSION_NONE)
         return "no decoding for compression " + std::to_string(layout.compression);
     if (layout.orientation != KEL_ORIENTATION_TOP_DOWN &&

@@ -39,7 +39,8 @@ uint32_t IndexAt(const uint8_t* row, uint64_t x, uint32_t bits);
 //    outside the picture, and decoding stops at the end of the data;
 //  - Orientation 1 (rows top-down) and 7 (bottom-up).
 // Refused, with a sentence saying why: any other layout or compression,
-// Compression 50006 at other depths (bitfields, JPEG or PNG data), a width or
+// Compression 50006 at other depths (Huffman or RLE24 data: a bitfield page
+// reaches the decoder as the 24-bit page it decodes to), a width or
 // height of 0, more than kMaxDecodePixels pixels, and uncompressed data
 // shorter than the rows need ("pixel data ends early").
 DecodeResult DecodePage(const PageTags& layout, std::span<const uint8_t> data);
