@@ -54,7 +54,8 @@ def make_files(corpus, scratch):
     with open(os.path.join(corpus, GOOD), "rb") as f:
         good = f.read()
     files = {"good.bmp": good, "trunc.bmp": good[:CUT], "text.bmp": b"hello\n", "empty.bmp": b"",
-             "png.bmp": b"\x89PNG\r\n\x1a\n" + bytes(100), "pic.pgm": b"P5\n2 2\n255\n\0\x40\x80\xff"}
+             "png.bmp": b"\x89PNG\r\n\x1a\n" + bytes(100), "pic.pgm": b"P5\n2 2\n255\n\0\x40\x80\xff",
+             "cutplain.pgm": b"P2 2 1 1000\n184 9"}
     for name, data in files.items():
         with open(os.path.join(scratch, name), "wb") as f:
             f.write(data)
@@ -150,6 +151,9 @@ def cases(kept, whole):
                                            "n1/x.bmp"], 1,
          ["bmptool: pic.pgm: cannot write n1/x.bmp: its folder n1 does not exist "
           "(KelBmpDocOpen: ERR_FILE_NOT_FOUND -4514)"]),
+        ("plain_picture_cut_in_its_last_number", ["frompnm", "cutplain.pgm", "cut.bmp"], 1,
+         ["bmptool: cutplain.pgm: cannot convert: its last sample is cut: the file ends inside "
+          "a number"]),
         ("output_is_a_directory", ["raw", "good.bmp", "adir"], 1,
          ["bmptool: good.bmp: cannot replace adir: it is a directory"]),
         ("unknown_command", ["inof", "good.bmp"], 2,

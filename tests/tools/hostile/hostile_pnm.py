@@ -89,11 +89,25 @@ CASES["bad_magic"] = b"P0\n3 2 255\n" + RASTER
 CASES["no_magic"] = b"PX"
 CASES["empty_file"] = b""
 
-# Cut at every byte: each prefix of these files is refused.
+# Cut at every byte: each prefix of these files is refused. A plain PBM
+# needs no final newline (its samples are single digits), but netpbm reads
+# a number of the other plain kinds up to the byte that ends it, so their
+# last sample must end at white space; a cut inside it is named as such.
 WHOLE = {"p6": pnm(6, raster=RASTER[:18]), "p5_16bit": pnm(5, maxval=1000, raster=RASTER[:12]),
-         "p3": pnm(3), "p1": pnm(1), "p7": pam(raster=RASTER[:18])}
+         "p3": pnm(3), "p1": pnm(1), "p7": pam(raster=RASTER[:18]),
+         "p2_wide": pnm(2, width=2, height=1, maxval=1000, raster=b"184 902\n"),
+         "p3_wide": pnm(3, width=1, height=1, maxval=65535, raster=b"7 65535 1234\n"),
+         "p2_comment_after_last": pnm(2, width=1, height=1, raster=b"7#c\n")}
 CUT = {f"cut_{name}_{n}": data[:n] for name, data in WHOLE.items()
-       for n in range(len(data.rstrip()))}  # a plain raster needs no final newline
+       for n in range(len(data.rstrip() if name == "p1" else data))}
+def last_number(data):
+    """(start, end) of the last run of digits in data."""
+    end = len(data.rstrip(b" \t\r\n#c"))
+    return len(data[:end].rstrip(b"0123456789")), end
+
+
+CUT_INSIDE_LAST = {f"cut_{name}_{n}" for name, data in WHOLE.items() if name[1] in "23"
+                   for n in range(last_number(data)[0] + 1, last_number(data)[1] + 1)}
 
 # About 60 bytes claiming 2^31 x 2^31 pixels, one of each form.
 HUGE = {
@@ -131,6 +145,12 @@ NETPBM_CASES = {
     "form_feed_ending_a_number": (b"P2 1 1\f255\n7\n", True),
     "comment_after_last_header_number": (b"P2 1 1 255#max\n7\n", True),
     "comment_after_binary_maxval": (b"P5 1 1 255#max\n\x07", True),
+    "plain_cut_inside_last_sample": (b"P2 2 1 1000\n184 9", False),
+    "plain_last_sample_ended": (b"P2 2 1 1000\n184 902 ", True),
+    "plain_rgb_without_final_newline": (b"P3 1 1 255\n1 2 3", False),
+    "plain_comment_cut_after_last_sample": (b"P2 1 1 255\n7#c", False),
+    "plain_comment_ended_after_last_sample": (b"P2 1 1 255\n7#c\n", True),
+    "plain_pbm_without_final_newline": (b"P1 2 1\n0 1", True),
 }
 
 
@@ -182,6 +202,10 @@ def check_batch(exe, folder, names, options, failures):
     for name in HUGE:
         line = next((l for l in err.splitlines() if l.startswith(f"bmptool: {name}.pnm: ")), "")
         if "the raster ends early" not in line:
+            failures.append(f"{label} {name}: refused as {line!r}")
+    for name in CUT_INSIDE_LAST:
+        line = next((l for l in err.splitlines() if l.startswith(f"bmptool: {name}.pnm: ")), "")
+        if "its last sample is cut: the file ends inside a number" not in line:
             failures.append(f"{label} {name}: refused as {line!r}")
 
 

@@ -58,10 +58,12 @@ struct TextReader {
         if (c >= 0) ++at;
         return c;
     }
-    // Skips a "#" comment to the end of its line (the line end too).
-    void SkipComment() {
-        for (int c = Get(); c >= 0 && c != '\n' && c != '\r'; c = Get()) {
-        }
+    // Skips a "#" comment to the end of its line (the line end too); false
+    // when the text ends first.
+    bool SkipComment() {
+        for (int c = Get(); c != '\n' && c != '\r'; c = Get())
+            if (c < 0) return false;
+        return true;
     }
     // Skips white space and "#" comments.
     void SkipSpace() {
@@ -78,6 +80,10 @@ struct TextReader {
     // the digits, then the one byte that ends them, whatever it is (a "#"
     // ends them with its comment). False when there are no digits; too
     // large when the number exceeds 32 bits (its digits are then left).
+    // cut says where the text ends when it ends instead of that byte, or
+    // inside its comment (null otherwise): netpbm refuses such a number, so
+    // a plain raster's last sample must end at white space too.
+    const char* cut = nullptr;
     bool Number(uint32_t& value, bool& tooLarge) {
         SkipSpace();
         uint64_t number = 0;
@@ -95,9 +101,9 @@ struct TextReader {
         value = static_cast<uint32_t>(number);
         if (!any) return false;
         if (Peek() == '#')
-            SkipComment();
+            cut = SkipComment() ? nullptr : "inside the comment after a number";
         else
-            Get();
+            cut = Get() < 0 ? "inside a number" : nullptr;
         return true;
     }
     // The bytes up to the end of the line (consumed, not kept), at most
@@ -274,6 +280,9 @@ std::string ReadPlainRow(TextReader& text, const PnmHeader& h, uint32_t y, uint8
                              " is above maxval " + std::to_string(h.maxval) + " (row " +
                              std::to_string(y) + ")"
                        : why();
+        if (text.cut && y + 1 == h.height && i + 1 == samples)
+            return std::string("its last sample is cut: the file ends ") + text.cut;
+        if (text.cut) return why();
         if (!raw) continue;
         if (wide) {
             raw[2 * i] = static_cast<uint8_t>(value >> 8);
