@@ -712,7 +712,7 @@ TEST(PageCopy, EmptyAndWrappingPagesAreRefused) {
     const Case cases[] = {
         {0, 0x7FFFFFFF, 1, 1, "an empty picture (0 x 2147483647)"},
         {7, 0, 8, 1, "an empty picture (7 x 0)"},
-        {0x80000000, 0x80000000, 8, 4, "pixel data ends early: 16 of 18446744073709551615"},
+        {0x80000000, 0x80000000, 8, 4, "truncated: 16 of 18446744073709551615 pixel bytes"},
     };
     for (const Case& c : cases) {
         PageTags layout = ReadPage(c.bits, KEL_PHOTOMETRIC_BGRX, {}, 0);
@@ -780,8 +780,8 @@ TEST(PageCopy, RefusesWhatItCannotCarry) {
     EXPECT_EQ(CopyOf(bitfields, std::vector<uint8_t>(4)).refusal.substr(0, 31),
               "Compression 50006 at bit count ");
     PageTags shortRows = ReadPage(8, 3, {}, 256);
-    EXPECT_EQ(CopyOf(shortRows, std::vector<uint8_t>(11)).refusal.substr(0, 21),
-              "pixel data ends early");
+    EXPECT_EQ(CopyOf(shortRows, std::vector<uint8_t>(11)).refusal.substr(0, 14),
+              "truncated: 11 ");
 }
 
 }  // namespace

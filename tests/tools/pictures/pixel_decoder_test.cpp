@@ -110,7 +110,7 @@ std::vector<DecodeCase> Cases() {
          {1, 2, 3, 9},
          {0x030201}, ""},
         {"ShortUncompressedDataRefused", Indexed(8, 3, kNone, kBottom, 4, 2, 256),
-         {0, 0, 0, 0, 0, 0, 0}, {}, "pixel data ends early"},
+         {0, 0, 0, 0, 0, 0, 0}, {}, "truncated: 7 of 8 pixel bytes"},
         {"CompressedThirtyTwoBitsRefused", Direct(4, KEL_PHOTOMETRIC_BGRX, kRle, 1, 1),
          {1, 2, 3, 4}, {}, "Compression 50006 at 32 bits per pixel"},
         {"HugePictureRefused", Rle(8, kBottom, 1u << 20, 1u << 20),

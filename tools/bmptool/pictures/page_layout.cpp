@@ -17,8 +17,8 @@ uint64_t RowBytes(const PageTags& layout) {
 std::string CheckRowBytes(const PageTags& layout, uint64_t available) {
     const uint64_t needed = RowBytes(layout);
     if (available >= needed) return {};
-    return "pixel data ends early: " + std::to_string(available) + " of " +
-           std::to_string(needed) + " bytes";
+    return "truncated: " + std::to_string(available) + " of " + std::to_string(needed) +
+           " pixel bytes";
 }
 
 bool IsRunLengthRows(const PageTags& layout) {

@@ -17,7 +17,8 @@ uint64_t RowStride(const PageTags& layout);
 // width and height 0x80000000 would make it wrap to 0).
 uint64_t RowBytes(const PageTags& layout);
 
-// A refusal ("pixel data ends early: N of M bytes") when available bytes are
+// A refusal ("truncated: N of M pixel bytes", as a page cut while it
+// streams is refused) when available bytes are
 // fewer than the uncompressed rows need, or empty.
 std::string CheckRowBytes(const PageTags& layout, uint64_t available);
 

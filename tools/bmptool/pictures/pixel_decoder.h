@@ -42,7 +42,7 @@ uint32_t IndexAt(const uint8_t* row, uint64_t x, uint32_t bits);
 // Compression 50006 at other depths (Huffman or RLE24 data: a bitfield page
 // reaches the decoder as the 24-bit page it decodes to), a width or
 // height of 0, more than kMaxDecodePixels pixels, and uncompressed data
-// shorter than the rows need ("pixel data ends early").
+// shorter than the rows need ("truncated: N of M pixel bytes").
 DecodeResult DecodePage(const PageTags& layout, std::span<const uint8_t> data);
 
 // How one uncompressed row becomes RGB: the pixel kind and, for indices, a
