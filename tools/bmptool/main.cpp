@@ -182,7 +182,7 @@ std::string Jobs(const Command& command, Run& run) {
     if (shared < outputs.size())
         return names[shared] + " would be written to " + outputs[shared] + ", as " +
                names[earlier] + " is; nothing was written";
-    if (!CreateFolders(run.outdir)) return "cannot create the folder " + run.outdir;
+    if (std::string refusal = CreateFolders(run.outdir); !refusal.empty()) return refusal;
     for (size_t i = 0; i < outputs.size(); ++i) jobs.emplace_back(names[i], outputs[i]);
     return "";
 }

@@ -42,6 +42,10 @@ REFUSED_BY_DESIGN = ("g/rgb16-565.bmp", "g/rgb16.bmp", "q/rgb16-231.bmp", "q/pal
 # Pages the driver delivers compressed without what decoding needs.
 UNDECODED = ("q/pal1huffmsb.bmp", "q/rgb24rle24.bmp")
 COMMANDS = "the commands are info, raw, topnm, formats, frompnm, copy and help"
+# A folder of 100 characters, three deep: names past the driver's 259.
+DEEP = "/".join(["d" * 100] * 3)
+LONG_INPUT = DEEP + "/" + "c" * 100 + ".bmp"  # 407 characters, relative
+LONG_PART = "a" * 262 + ".pnm"  # one name past the file systems' 255
 
 
 def pixel_offset(data):
@@ -53,7 +57,7 @@ def make_files(corpus, scratch):
     pixel data keeps and the size of its whole pixel data."""
     with open(os.path.join(corpus, GOOD), "rb") as f:
         good = f.read()
-    files = {"good.bmp": good, "trunc.bmp": good[:CUT], "text.bmp": b"hello\n", "empty.bmp": b"",
+    files = {"good.bmp": good, "trunc.bmp": good[:CUT], "header.bmp": good[:30], "text.bmp": b"hello\n", "empty.bmp": b"",
              "png.bmp": b"\x89PNG\r\n\x1a\n" + bytes(100), "pic.pgm": b"P5\n2 2\n255\n\0\x40\x80\xff",
              "cutplain.pgm": b"P2 2 1 1000\n184 9"}
     for name, data in files.items():
@@ -76,6 +80,8 @@ def make_files(corpus, scratch):
     bitfields[54:58] = (0x0F0F0000).to_bytes(4, "little")
     with open(os.path.join(scratch, "scattered.bmp"), "wb") as f:
         f.write(bitfields)
+    os.makedirs(os.path.join(scratch, DEEP))
+    shutil.copy(os.path.join(corpus, GOOD), os.path.join(scratch, LONG_INPUT))
     os.mkdir(os.path.join(scratch, "adir"))
     unreadable = os.path.join(scratch, "unreadable.bmp")
     if os.geteuid() == 0:
@@ -138,6 +144,26 @@ def cases(kept, whole):
         ("truncated_info", ["info", "trunc.bmp"], 1, [f"bmptool: trunc.bmp: {truncated}"]),
         ("truncated_topnm", ["topnm", "trunc.bmp", "out.pnm"], 1,
          [f"bmptool: trunc.bmp: cannot convert: {truncated}"]),
+        ("truncated_copy", ["copy", "trunc.bmp", "out.bmp"], 1,
+         [f"bmptool: trunc.bmp: cannot copy: {truncated}"]),
+        ("header_cut_short", ["info", "header.bmp"], 1,
+         ["bmptool: header.bmp: its header ends at byte 30, before the end of its 40-byte info "
+          "header (byte 54) (KelBmpDocOpen: ERR_BAD_FORMAT -4453)"]),
+        ("long_relative_input", ["info", LONG_INPUT], 1,
+         [f"bmptool: {LONG_INPUT}: the driver takes names of at most 259 characters, and this "
+          "one has 407; from a folder nearer to it (cd there first) a shorter relative name fits "
+          f"{OPEN}"]),
+        ("output_name_past_255", ["topnm", "good.bmp", LONG_PART], 1,
+         [f"bmptool: good.bmp: cannot write {LONG_PART}: the names of files and folders take at "
+          "most 255 characters, and one in this name has 266"]),
+        ("driver_output_past_259", ["copy", "good.bmp", DEEP + "/out.bmp"], 1,
+         [f"bmptool: good.bmp: cannot write {DEEP}/out.bmp: the driver takes names of at most 259 "
+          "characters, and this one has 310; from a folder nearer to it (cd there first) a "
+          "shorter relative name fits (KelBmpDocOpen: ERR_CREATE_FAILED -4508)"]),
+        # /sys takes no new folder, from root either: a file system that
+        # refuses writes.
+        ("output_folder_refused", ["topnm", "--outdir", "/sys/kelbmp/sub", "good.bmp"], 2,
+         ["bmptool: cannot create the folder /sys/kelbmp/sub: access denied"]),
         ("every_document_refused_alone", ["info", "nosuch.bmp", "good.bmp", "adir"], 1,
          [f"bmptool: nosuch.bmp: no such file {OPEN}", f"bmptool: adir: a directory, not a file {OPEN}"]),
         ("topnm_missing_output_folder", ["topnm", "good.bmp", "n1/n2/x.pnm"], 1,

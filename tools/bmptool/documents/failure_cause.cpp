@@ -17,12 +17,33 @@ bool IsLocalName(const DocumentAccess& access, const std::string& name) {
     return access.base.empty() && IsLocalKind(ClassifyName(name));
 }
 
-// What the file's first bytes say when the driver refused its format.
+// The bytes of a file header and of the largest info header (version 5).
+constexpr uint32_t kFileHeader = 14;
+constexpr uint32_t kLargestHeaders = kFileHeader + 124;
+
+// Where a file of count bytes that starts with "BM" ends inside its
+// headers, or "" when they are whole (or the info header's size is
+// none the driver knows: its status says the rest).
+std::string HeaderEndCause(const uint8_t* bytes, uint32_t count) {
+    const std::string ends = "its header ends at byte " + std::to_string(count) + ", ";
+    if (count < kFileHeader) return ends + "inside the 14-byte file header";
+    if (count < kFileHeader + 4) return ends + "before the size of its info header";
+    const uint32_t infoSize = uint32_t{bytes[14]} | uint32_t{bytes[15]} << 8 |
+                              uint32_t{bytes[16]} << 16 | uint32_t{bytes[17]} << 24;
+    if (infoSize > kLargestHeaders - kFileHeader || count >= kFileHeader + infoSize) return "";
+    return ends + "before the end of its " + std::to_string(infoSize) +
+           "-byte info header (byte " + std::to_string(kFileHeader + infoSize) + ")";
+}
+
+// What the file's first bytes say when the driver refused its format: not
+// a BMP, or one whose headers the file ends inside.
 std::string FileContentCause(HANDLE file) {
-    uint8_t magic[2] = {};
+    uint8_t bytes[kLargestHeaders] = {};
     DWORD got = 0;
-    if (!ReadFile(file, magic, sizeof magic, &got, nullptr)) return "";
-    return ContentCause(magic, got);
+    if (!ReadFile(file, bytes, sizeof bytes, &got, nullptr)) return "";
+    std::string cause = ContentCause(bytes, got);
+    if (cause.empty() && got < sizeof bytes) cause = HeaderEndCause(bytes, got);
+    return cause;
 }
 
 std::string WithoutFinalStop(std::string text) {
@@ -60,6 +81,39 @@ std::string SystemErrorText(DWORD error) {
 
 // The longest document name the driver opens: MAX_PATH less its final zero.
 constexpr size_t kLongestName = MAX_PATH - 1;
+// The longest name of one file or folder the file systems take.
+constexpr size_t kLongestPart = 255;
+
+namespace {
+
+// A name from the root of a drive or of the machine ("/x", "C:\x",
+// "\\server\x"), not from the current folder.
+bool FromTheRoot(const std::string& name) {
+    return (!name.empty() && (name[0] == '/' || name[0] == '\\')) ||
+           (name.size() > 2 && name[1] == ':' && (name[2] == '/' || name[2] == '\\'));
+}
+
+}  // namespace
+
+std::string NameLengthCause(const std::string& name, bool driver) {
+    size_t longestPart = 0;
+    for (size_t start = 0; start <= name.size();) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        longestPart = std::max(longestPart, ToUtf16(name.substr(start, end - start)).size());
+        start = end + 1;
+    }
+    if (longestPart > kLongestPart)
+        return "the names of files and folders take at most " + std::to_string(kLongestPart) +
+               " characters, and one in this name has " + std::to_string(longestPart);
+    const size_t length = ToUtf16(name).size();
+    if (!driver || length <= kLongestName) return "";
+    return "the driver takes names of at most " + std::to_string(kLongestName) +
+           " characters, and this one has " + std::to_string(length) +
+           (FromTheRoot(name)
+                ? "; a shorter name of it (relative to the current folder) fits"
+                : "; from a folder nearer to it (cd there first) a shorter relative name fits");
+}
 
 std::string StatusTag(int32_t status) { return StatusName(status) + " " + std::to_string(status); }
 
@@ -98,10 +152,8 @@ std::string DocumentCause(const DocumentAccess& access, const std::string& name,
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "a directory, not a file";
     // The file is there, but the driver opens no name past the system's
     // classic path length.
-    if (const size_t length = ToUtf16(name).size(); status == ERR_CANNOT_OPEN && length > kLongestName)
-        return "the driver takes names of at most " + std::to_string(kLongestName) +
-               " characters, and this one has " + std::to_string(length) +
-               "; a shorter name of it (relative to the current folder) opens";
+    if (std::string cause = NameLengthCause(name, true); status == ERR_CANNOT_OPEN && !cause.empty())
+        return cause;
     const HANDLE file =
         CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -39,6 +39,12 @@ std::string ReadingCause(const DocumentAccess& access, const std::string& name,
 // drive's (the split of tools/hostkit/document_names.h).
 std::string FolderOf(const std::string& path);
 
+// Why a name is too long to open or write, or "": a file's or folder's name
+// past 255 characters, or (for a name the driver opens) a whole name past
+// the 259 it takes, with advice that fits it (a name from the current
+// folder, or from a folder nearer to the file when it already is one).
+std::string NameLengthCause(const std::string& name, bool driver);
+
 // The system's text of a Win32 error, without its final full stop and line
 // end, first letter in lower case ("access denied"); "system error N" when
 // it has none.

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "tools/bmptool/documents/failure_cause.h"
 #include "tools/hostkit/document_names.h"
 #include "tools/hostkit/text_conversion.h"
 
@@ -41,12 +42,25 @@ size_t FirstSharedOutput(const std::vector<std::string>& paths, size_t& earlier)
     return paths.size();
 }
 
-bool CreateFolders(const std::string& dir) {
+std::string CreateFolders(const std::string& dir) {
     const std::wstring wide = ToUtf16(dir);
+    // The first refusal is the reason: the folders below it cannot follow.
+    DWORD error = 0;
+    auto create = [&](const std::wstring& folder) {
+        if (!CreateDirectoryW(folder.c_str(), nullptr) && error == 0 &&
+            GetLastError() != ERROR_ALREADY_EXISTS)
+            error = GetLastError();
+    };
     for (size_t at = wide.find_first_of(L"/\\", 1); at != std::wstring::npos;
          at = wide.find_first_of(L"/\\", at + 1))
-        CreateDirectoryW(wide.substr(0, at).c_str(), nullptr);
-    CreateDirectoryW(wide.c_str(), nullptr);
+        create(wide.substr(0, at));
+    create(wide);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return "";
+    std::string cause = NameLengthCause(dir, false);
+    if (cause.empty())
+        cause = attributes != INVALID_FILE_ATTRIBUTES ? "a file of that name is there"
+                : error != 0                          ? SystemErrorText(error)
+                                                      : "the system gave no reason";
+    return "cannot create the folder " + dir + ": " + cause;
 }

@@ -19,6 +19,8 @@ std::string OutputPath(std::string_view dir, std::string_view name, std::string_
 // of the earlier one.
 size_t FirstSharedOutput(const std::vector<std::string>& paths, size_t& earlier);
 
-// Creates dir and every missing folder above it; false when dir is not a
-// folder afterwards.
-bool CreateFolders(const std::string& dir);
+// Creates dir and every missing folder above it; "" or, when dir is not a
+// folder afterwards, the refusal "cannot create the folder DIR: REASON"
+// (the system's words for the first folder it refused, "access denied" on
+// a read-only file system, or a file of that name in the way).
+std::string CreateFolders(const std::string& dir);

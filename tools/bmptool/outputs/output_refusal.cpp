@@ -16,6 +16,7 @@ constexpr uint64_t kFullDisk = uint64_t{1} << 20;
 
 std::string OutputCause(const std::string& path, DWORD systemError) {
     if (ClassifyName(path) == NameKind::Local) {
+        if (std::string cause = NameLengthCause(path, false); !cause.empty()) return cause;
         const std::string folder = FolderOf(path);
         if (!folder.empty()) {
             const DWORD attributes = GetFileAttributesW(ToUtf16(folder).c_str());
@@ -49,6 +50,7 @@ std::string ReplaceRefusal(const std::string& path) {
 std::string DriverWriteRefusal(const std::string& path, const std::string& step, int32_t status,
                                HMODULE module) {
     std::string cause = OutputCause(path, 0);
+    if (cause.empty() && ClassifyName(path) == NameKind::Local) cause = NameLengthCause(path, true);
     if (cause.empty()) cause = StatusWords(status, module);
     return "cannot write " + path + ": " + cause + " (" + step + ": " + StatusTag(status) + ")";
 }
