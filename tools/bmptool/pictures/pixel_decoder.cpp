@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "kelbmp_tags.h"
 #include "tools/bmptool/pictures/run_length.h"
@@ -128,21 +129,40 @@ std::string MakeRowDecoder(const PageTags& layout, RowDecoder& decoder) {
 
 void DecodeRow(const RowDecoder& decoder, const uint8_t* row, uint8_t* rgb) {
     const uint32_t width = decoder.width;
+    // Every pixel but the last is stored as 4 bytes, its colour and one the
+    // next pixel overwrites: one store where 3 byte stores cost 3 times as
+    // much on a large page. The last pixel has no neighbour to take that byte.
+    const uint32_t allButLast = width > 0 ? width - 1 : 0;
     switch (decoder.kind) {
-        case PixelKind::Indexed:
-            // Three stores a pixel: a copy of 3 bytes becomes a call.
-            for (uint32_t x = 0; x < width; ++x, rgb += 3) {
-                const std::array<uint8_t, 3>& colour =
-                    decoder.colours[decoder.bits == 8 ? row[x] : IndexAt(row, x, decoder.bits)];
-                rgb[0] = colour[0];
-                rgb[1] = colour[1];
-                rgb[2] = colour[2];
+        case PixelKind::Indexed: {
+            const uint32_t bits = decoder.bits;
+            std::array<uint32_t, 256> words;  // colour i as it lies in memory, a 0 after it
+            for (size_t i = 0; i < words.size(); ++i) {
+                const std::array<uint8_t, 3>& c = decoder.colours[i];
+                const uint8_t bytes[4] = {c[0], c[1], c[2], 0};
+                std::memcpy(&words[i], bytes, 4);
             }
+            uint32_t x = 0;
+            if (bits == 8)
+                for (; x < allButLast; ++x, rgb += 3) std::memcpy(rgb, &words[row[x]], 4);
+            for (; x < width; ++x, rgb += 3)
+                std::memcpy(rgb, decoder.colours[bits == 8 ? row[x] : IndexAt(row, x, bits)].data(),
+                            3);
             break;
+        }
         case PixelKind::Bgr:
         case PixelKind::Bgrx: {
             const uint32_t step = decoder.kind == PixelKind::Bgr ? 3 : 4;
-            for (uint32_t x = 0; x < width; ++x, row += step, rgb += 3) {
+            // B, G, R, next byte read as one little-endian word: reversed
+            // and shifted, R, G, B, 0.
+            uint32_t x = 0;
+            for (; x < allButLast; ++x, row += step, rgb += 3) {
+                uint32_t word;
+                std::memcpy(&word, row, 4);
+                word = __builtin_bswap32(word) >> 8;
+                std::memcpy(rgb, &word, 4);
+            }
+            for (; x < width; ++x, row += step, rgb += 3) {
                 rgb[0] = row[2];
                 rgb[1] = row[1];
                 rgb[2] = row[0];

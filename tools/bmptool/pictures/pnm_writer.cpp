@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 PnmKind SmallestPnmKind(const PageTags& layout, const RowDecoder& decoder) {
     if (decoder.kind != PixelKind::Indexed) return PnmKind::Colour;
@@ -38,9 +39,24 @@ void DecodePnmRow(const RowDecoder& decoder, PnmKind kind, const uint8_t* row, u
         case PnmKind::Colour:
             DecodeRow(decoder, row, out);
             return;
-        case PnmKind::Grey:
-            for (uint32_t x = 0; x < width; ++x) out[x] = decoder.colours[index(x)][0];
+        case PnmKind::Grey: {
+            // A local table the stores cannot alias; at 8 bits a table
+            // that maps each index to itself (a grey page's usual one)
+            // makes the row its own PNM row.
+            std::array<uint8_t, 256> grey;
+            bool same = decoder.bits == 8;
+            for (size_t i = 0; i < grey.size(); ++i) {
+                grey[i] = decoder.colours[i][0];
+                same = same && grey[i] == i;
+            }
+            if (same)
+                std::memcpy(out, row, width);
+            else if (decoder.bits == 8)
+                for (uint32_t x = 0; x < width; ++x) out[x] = grey[row[x]];
+            else
+                for (uint32_t x = 0; x < width; ++x) out[x] = grey[index(x)];
             return;
+        }
         case PnmKind::Bitmap: {
             const uint64_t bytes = (uint64_t{width} + 7) / 8;
             std::fill_n(out, bytes, 0);
