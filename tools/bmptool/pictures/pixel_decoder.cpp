@@ -153,9 +153,23 @@ void DecodeRow(const RowDecoder& decoder, const uint8_t* row, uint8_t* rgb) {
         case PixelKind::Bgr:
         case PixelKind::Bgrx: {
             const uint32_t step = decoder.kind == PixelKind::Bgr ? 3 : 4;
+            uint32_t x = 0;
+            // Four BGR pixels are three little-endian words, turned into
+            // their three RGB words by shifts and masks.
+            for (; step == 3 && x + 4 <= width; x += 4, row += 12, rgb += 12) {
+                uint32_t in[3];
+                std::memcpy(in, row, 12);
+                const uint32_t out[3] = {
+                    (in[0] >> 16 & 0xFFu) | (in[0] & 0xFF00u) | (in[0] & 0xFFu) << 16 |
+                        (in[1] << 16 & 0xFF000000u),
+                    (in[1] & 0xFFu) | (in[0] >> 16 & 0xFF00u) | (in[2] & 0xFFu) << 16 |
+                        (in[1] & 0xFF000000u),
+                    (in[1] >> 16 & 0xFFu) | (in[2] >> 16 & 0xFF00u) | (in[2] & 0xFF0000u) |
+                        (in[2] << 16 & 0xFF000000u)};
+                std::memcpy(rgb, out, 12);
+            }
             // B, G, R, next byte read as one little-endian word: reversed
             // and shifted, R, G, B, 0.
-            uint32_t x = 0;
             for (; x < allButLast; ++x, row += step, rgb += 3) {
                 uint32_t word;
                 std::memcpy(&word, row, 4);
