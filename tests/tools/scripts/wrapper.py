@@ -127,10 +127,14 @@ def check_signals(source, build, scratch, failures):
     page = (b"BM" + struct.pack("<IHHI", 54 + stride * height, 0, 0, 54) +
             struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, stride * height, 0, 0, 0, 0) +
             bytes(stride * height))
-    names = [f"p{i:02}.bmp" for i in range(24)]
-    for name in names:
-        with open(os.path.join(folder, name), "wb") as f:
-            f.write(page)
+    # Enough pages that the batch is still under way when the signal comes,
+    # on a loaded machine too (a batch that ends first proves nothing):
+    # links to one file, so that they cost the disk one page.
+    names = [f"p{i:02}.bmp" for i in range(96)]
+    with open(os.path.join(folder, names[0]), "wb") as f:
+        f.write(page)
+    for name in names[1:]:
+        os.link(os.path.join(folder, names[0]), os.path.join(folder, name))
     env = dict(os.environ, LC_ALL="C.UTF-8", KELBMP_BUILD_DIR=build)
     size = len(b"P6\n2000 2000\n255\n") + width * height * 3
     for number, group, expected in SIGNALS:
