@@ -92,18 +92,7 @@ bool OpenCycle(const LoadedDriver& driver, DriverDocument* document, std::string
 bool WriteCycle(const LoadedDriver& driver, DriverDocument* document, std::string* failure) {
     static const std::vector<uint8_t> row(kWidth, 7);
     static const std::vector<uint16_t> colorMap(3 * kColours, 0x8080);
-    int32_t status = driver.DocOpen()(document->instance);
-    if (status != 0) {
-        *failure = FailedCallText("KelBmpDocOpen (create)", status);
-        return false;
-    }
-    status = driver.PageOpen()(document->instance, &document->page, 0, KELBMP_PAGE_WRITE);
-    if (status != 0) {
-        document->page = nullptr;
-        driver.DocClose()(document->instance);
-        *failure = FailedCallText("KelBmpPageOpen (write)", status);
-        return false;
-    }
+    if (OpenDocumentAndPage(driver, document, failure, KELBMP_PAGE_WRITE) != 0) return false;
     KeltList tags = driver.PageTags()(document->page);
     KeltTagSetValue(KeltListFindTag(tags, TAG_IMAGE_WIDTH), kWidth);
     KeltTagSetValue(KeltListFindTag(tags, TAG_IMAGE_LENGTH), kHeight);
@@ -116,7 +105,7 @@ bool WriteCycle(const LoadedDriver& driver, DriverDocument* document, std::strin
     for (uint32_t y = 0; ok && y < kHeight; ++y)
         ok = driver.PageWrite()(document->page, row.data(), kWidth) == static_cast<int32_t>(kWidth);
     if (!ok) *failure = FailedCallText("KelBmpPageWrite", driver.Error()(document->instance));
-    status = driver.PageClose()(document->page);
+    const int32_t status = driver.PageClose()(document->page);
     document->page = nullptr;
     if (ok && status != 0) *failure = FailedCallText("KelBmpPageClose", status);
     driver.DocClose()(document->instance);

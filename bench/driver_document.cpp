@@ -41,17 +41,18 @@ int32_t MakeCreatedDocument(const LoadedDriver& driver, const std::wstring& path
 }
 
 int32_t OpenDocumentAndPage(const LoadedDriver& driver, DriverDocument* document,
-                            std::string* failure) {
+                            std::string* failure, uint32_t pageMode) {
+    const bool writing = pageMode == KELBMP_PAGE_WRITE;
     int32_t status = driver.DocOpen()(document->instance);
     if (status != 0) {
-        *failure = FailedCallText("KelBmpDocOpen", status);
+        *failure = FailedCallText(writing ? "KelBmpDocOpen (create)" : "KelBmpDocOpen", status);
         return status;
     }
-    status = driver.PageOpen()(document->instance, &document->page, 0, KELBMP_PAGE_READ);
+    status = driver.PageOpen()(document->instance, &document->page, 0, pageMode);
     if (status != 0) {
         document->page = nullptr;
         driver.DocClose()(document->instance);
-        *failure = FailedCallText("KelBmpPageOpen", status);
+        *failure = FailedCallText(writing ? "KelBmpPageOpen (write)" : "KelBmpPageOpen", status);
         return status;
     }
     return 0;

@@ -24,11 +24,12 @@ int32_t MakeDriverDocument(const LoadedDriver& driver, const std::wstring& path,
 int32_t MakeCreatedDocument(const LoadedDriver& driver, const std::wstring& path,
                             DriverDocument* document, std::string* failure);
 
-// KelBmpDocOpen, then KelBmpPageOpen of page 0 for reading. Returns 0, or
-// the failing status with *failure saying which call failed and the document
+// KelBmpDocOpen, then KelBmpPageOpen of page 0 for reading, or with
+// KELBMP_PAGE_WRITE for writing (a created document). Returns 0, or the
+// failing status with *failure saying which call failed and the document
 // closed again.
 int32_t OpenDocumentAndPage(const LoadedDriver& driver, DriverDocument* document,
-                            std::string* failure);
+                            std::string* failure, uint32_t pageMode = KELBMP_PAGE_READ);
 
 // KelBmpPageClose and KelBmpDocClose; their results are not looked at.
 void CloseDocumentAndPage(const LoadedDriver& driver, DriverDocument* document);

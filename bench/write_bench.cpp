@@ -96,18 +96,7 @@ bool SetLong(KeltList tags, uint32_t number, uint32_t value) {
 // 24-bit 6000 × 6000 picture. Returns false with *failure set, the document
 // closed again.
 bool OpenWritePage(const LoadedDriver& driver, DriverDocument* document, std::string* failure) {
-    int32_t status = driver.DocOpen()(document->instance);
-    if (status != 0) {
-        *failure = FailedCallText("KelBmpDocOpen (create)", status);
-        return false;
-    }
-    status = driver.PageOpen()(document->instance, &document->page, 0, KELBMP_PAGE_WRITE);
-    if (status != 0) {
-        document->page = nullptr;
-        driver.DocClose()(document->instance);
-        *failure = FailedCallText("KelBmpPageOpen (write)", status);
-        return false;
-    }
+    if (OpenDocumentAndPage(driver, document, failure, KELBMP_PAGE_WRITE) != 0) return false;
     KeltList tags = driver.PageTags()(document->page);
     const uint32_t noResolution[2] = {0, 0};
     const bool ok =
