@@ -13,6 +13,7 @@
 #include <string>
 
 #include "catalogue/localised_text.h"
+#include "catalogue/warning_box.h"
 #include "io/memory.h"
 #include "kelbmp_status.h"
 
@@ -53,7 +54,8 @@ void ReadVersionFrom(void* block, const char* path, DWORD size) {
     }
     if (length < 2 * sizeof(WORD)) return;
     char query[64];
-    wsprintfA(query, "\\StringFileInfo\\%04x%04x\\FileVersion", translation[0], translation[1]);
+    std::snprintf(query, sizeof query, "\\StringFileInfo\\%04x%04x\\FileVersion",
+                  static_cast<unsigned>(translation[0]), static_cast<unsigned>(translation[1]));
     char* text = nullptr;
     if (!VerQueryValueA(block, query, reinterpret_cast<void**>(&text), &length)) {
         hostMinor = -1;
@@ -97,7 +99,7 @@ void ShowWarning(const char* formatName) {
     append(line3.c_str(), phrase);
     append("\n");
     append("%s", line4.c_str());
-    MessageBoxA(nullptr, message, title.c_str(), kWarningStyle);
+    ShowWarningBox(nullptr, message, title.c_str(), kWarningStyle);
 }
 
 }  // namespace

@@ -70,7 +70,9 @@ imports=$(awk '
 dlls=$(awk '{ print $1 }' <<<"$imports" | sort -u)
 echo "$dlls" | grep -qx 'keltiffn.dll' || fail "keltiffn.dll is not imported"
 echo "$dlls" | grep -Eiq 'libstdc|libgcc|winpthread' && fail "runtime DLL imported: $dlls"
-allowed='^(kernel32|user32|version|msvcrt|advapi32|keltiffn|kellocn)\.dll$'
+# No user interface library: loading it would cost every host process a
+# third of its start under Wine; the warning box binds it when it is shown.
+allowed='^(kernel32|version|msvcrt|advapi32|keltiffn|kellocn)\.dll$'
 while read -r d; do
   [[ $d =~ $allowed ]] || fail "unexpected import of $d"
 done <<<"$dlls"

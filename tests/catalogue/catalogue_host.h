@@ -48,8 +48,8 @@ struct CatalogueHost {
     LoadedDriver driver;
 
     CatalogueHost() {
-        if (!PatchImport(driver.module, "MessageBoxA", reinterpret_cast<void*>(&CaptureMessageBox)))
-            throw std::runtime_error("KELBMP.dll imports no MessageBoxA");
+        if (!PatchLookUp(driver.module, "MessageBoxA", reinterpret_cast<void*>(&CaptureMessageBox)))
+            throw std::runtime_error("KELBMP.dll imports no GetProcAddress");
         capture.versionSize = reinterpret_cast<decltype(&GetFileVersionInfoSizeA)>(PatchImport(
             driver.module, "GetFileVersionInfoSizeA", reinterpret_cast<void*>(&CountVersionSize)));
         if (!capture.versionSize)

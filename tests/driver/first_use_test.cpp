@@ -73,8 +73,7 @@ TEST(FirstUse, EveryThreadFindsTheVersionAtTheFirstCatalogueCall) {
     realVersionSize = reinterpret_cast<decltype(&GetFileVersionInfoSizeA)>(PatchImport(
         driver.module, "GetFileVersionInfoSizeA", reinterpret_cast<void*>(&SlowVersionSize)));
     ASSERT_NE(realVersionSize, nullptr);
-    ASSERT_NE(PatchImport(driver.module, "MessageBoxA", reinterpret_cast<void*>(&CountWarning)),
-              nullptr);
+    ASSERT_TRUE(PatchLookUp(driver.module, "MessageBoxA", reinterpret_cast<void*>(&CountWarning)));
     std::vector<uint16_t> counts(kThreads, 0);
     RunTogether(kThreads, [&](int i) { driver.GetFormatCount()(0, 0, &counts[i]); });
     EXPECT_EQ(warnings.load(), 0) << "the tag library is recent enough";

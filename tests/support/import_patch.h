@@ -1,11 +1,12 @@
-// Redirects a loaded module's calls to one imported function: the tests use
-// it to see the driver's warning box and its reading of version blocks
-// without a box on the screen, and to stand in for a tag library that marks
-// the tags it makes.
+// Redirects a loaded module's calls to one imported function, or to one it
+// looks up at run time: the tests use it to see the driver's warning box and
+// its reading of version blocks without a box on the screen, and to stand in
+// for a tag library that marks the tags it makes.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 
 // Points the first import slot of module that match(library name, name table
@@ -69,4 +70,32 @@ inline void* PatchImportByOrdinal(HMODULE module, const char* library, uint16_t 
                    lstrcmpiA(libraryName, library) == 0;
         },
         replacement);
+}
+
+// The driver binds the warning box's MessageBoxA at the first box, through
+// its import of GetProcAddress. PatchLookUp makes that look-up give
+// replacement for function (one function per process), and every other
+// look-up the real one. False when module imports no GetProcAddress.
+namespace import_patch {
+inline const char* lookedUpName = nullptr;
+inline void* lookedUpReplacement = nullptr;
+inline decltype(&GetProcAddress) realLookUp = nullptr;
+
+inline FARPROC WINAPI PatchedLookUp(HMODULE module, LPCSTR name) {
+    if (HIWORD(reinterpret_cast<uintptr_t>(name)) != 0 && lookedUpName &&
+        std::strcmp(name, lookedUpName) == 0)
+        return reinterpret_cast<FARPROC>(lookedUpReplacement);
+    return realLookUp(module, name);
+}
+}  // namespace import_patch
+
+inline bool PatchLookUp(HMODULE module, const char* function, void* replacement) {
+    import_patch::lookedUpName = function;
+    import_patch::lookedUpReplacement = replacement;
+    void* previous = PatchImport(module, "GetProcAddress",
+                                 reinterpret_cast<void*>(&import_patch::PatchedLookUp));
+    if (!previous) return false;
+    if (previous != reinterpret_cast<void*>(&import_patch::PatchedLookUp))
+        import_patch::realLookUp = reinterpret_cast<decltype(&GetProcAddress)>(previous);
+    return true;
 }
