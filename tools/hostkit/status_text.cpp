@@ -2,12 +2,29 @@
 #include "tools/hostkit/status_text.h"
 
 #include "kelbmp_status.h"
+#include "tools/hostkit/text_conversion.h"
 
 namespace {
 
 // Success is no status of the table's, but a host prints it beside them.
 constexpr KelBmpStatusInfo kSuccess = {0, "OK", "success"};
 constexpr KelBmpStatusInfo kUnknown = {0, "ERR_UNKNOWN", "status not known to the driver"};
+
+// String id of module's string table, in the code page LoadStringA would
+// give; "" when it has none. Read through the kernel's resource calls, not
+// LoadStringA: the user interface library costs a host program its
+// start-up.
+std::string ResourceString(HMODULE module, UINT id) {
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW((id >> 4) + 1), MAKEINTRESOURCEW(6));
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const auto* units = static_cast<const wchar_t*>(loaded ? LockResource(loaded) : nullptr);
+    if (!units) return {};
+    // A block holds 16 strings, each its length in units and then its units.
+    const wchar_t* end = units + SizeofResource(module, found) / sizeof(wchar_t);
+    for (UINT skip = id & 15; skip > 0 && units < end; --skip) units += 1 + *units;
+    if (units >= end || units + 1 + *units > end) return {};
+    return ToAnsi(std::wstring_view(units + 1, *units));
+}
 
 const KelBmpStatusInfo& RowOf(int32_t code) {
     if (code == 0) return kSuccess;
@@ -21,8 +38,8 @@ std::string StatusName(int32_t code) { return RowOf(code).name; }
 
 std::string StatusMeaning(int32_t code, HMODULE module) {
     if (module && (code == ERR_BMP_BIT_DEPTH || code == ERR_BMP_COLOR_FORMAT)) {
-        char text[256] = {};
-        if (LoadStringA(module, static_cast<UINT>(-code), text, sizeof text) > 0) return text;
+        if (std::string text = ResourceString(module, static_cast<UINT>(-code)); !text.empty())
+            return text;
     }
     return RowOf(code).meaning;
 }

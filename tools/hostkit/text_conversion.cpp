@@ -37,6 +37,15 @@ std::wstring ToUtf16(std::string_view text) { return Widen(CP_UTF8, text); }
 
 std::wstring FromAnsi(std::string_view text) { return Widen(CP_ACP, text); }
 
+std::wstring LowerCase(std::wstring text) {
+    // The kernel's own mapping, not the user interface library's
+    // CharLowerBuffW: that library costs a host program its start-up.
+    if (!text.empty())
+        LCMapStringW(LOCALE_INVARIANT, LCMAP_LOWERCASE, text.data(), static_cast<int>(text.size()),
+                     text.data(), static_cast<int>(text.size()));
+    return text;
+}
+
 bool SameAsciiText(std::string_view a, std::string_view b) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     if (a.size() != b.size()) return false;

@@ -20,6 +20,10 @@ std::string ToAnsi(std::wstring_view text);
 // wide table.
 std::wstring FromAnsi(std::string_view text);
 
+// The text in lower case, unit by unit through the system's table, as the
+// file system takes names that differ only in letter case for one name.
+std::wstring LowerCase(std::wstring text);
+
 // True when every unit is below 0x80: the text is the same in every form.
 bool IsAscii(std::wstring_view text);
 

@@ -14,11 +14,6 @@
 
 namespace {
 
-std::wstring Lower(std::wstring text) {
-    if (!text.empty()) CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
-    return text;
-}
-
 struct Folder {
     bool listed = false;
     std::map<std::wstring, std::wstring> names;  // lower case -> as stored
@@ -43,7 +38,7 @@ void List(const std::wstring& folder, Folder& f) {
     if (search != INVALID_HANDLE_VALUE) {
         try {
             do {
-                names.emplace(Lower(found.cFileName), found.cFileName);
+                names.emplace(LowerCase(found.cFileName), found.cFileName);
             } while (FindNextFileW(search, &found));
         } catch (...) {
             FindClose(search);
@@ -66,9 +61,9 @@ void RemoveTemporaryFolders() {
 std::string NameDifferingInCase(const std::string& folder, const std::string& name) {
     const std::wstring searched = Searched(folder), wide = ToUtf16(name);
     std::lock_guard<std::mutex> held(lock);
-    Folder& f = folders[Lower(searched)];
+    Folder& f = folders[LowerCase(searched)];
     if (!f.listed) List(searched, f);
-    const auto found = f.names.find(Lower(wide));
+    const auto found = f.names.find(LowerCase(wide));
     return found == f.names.end() || found->second == wide ? "" : ToUtf8(found->second);
 }
 
@@ -76,8 +71,8 @@ void NoteOutputName(const std::string& folder, const std::string& name) {
     std::lock_guard<std::mutex> held(lock);
     try {
         const std::wstring wide = ToUtf16(name);
-        Folder& f = folders[Lower(Searched(folder))];
-        if (f.listed) f.names[Lower(wide)] = wide;
+        Folder& f = folders[LowerCase(Searched(folder))];
+        if (f.listed) f.names[LowerCase(wide)] = wide;
     } catch (const std::bad_alloc&) {
         // A listing without the name must not pass for its folder's: every
         // folder is listed again at its next look-up.
@@ -91,7 +86,7 @@ void NoteOutputName(const std::string& folder, const std::string& name) {
 std::string TemporaryFolderIn(const std::string& folder) {
     const std::wstring searched = Searched(folder);
     std::lock_guard<std::mutex> held(lock);
-    Folder& f = folders[Lower(searched)];
+    Folder& f = folders[LowerCase(searched)];
     if (!f.temporariesTried) {
         // Named in full before the folder is made: nothing that could fail
         // comes after, so a folder made is always one removed at the end.

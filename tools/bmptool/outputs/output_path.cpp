@@ -31,8 +31,7 @@ std::string OutputPath(std::string_view dir, std::string_view name, std::string_
 size_t FirstSharedOutput(const std::vector<std::string>& paths, size_t& earlier) {
     std::map<std::wstring, size_t> seen;
     for (size_t i = 0; i < paths.size(); ++i) {
-        std::wstring key = ToUtf16(paths[i]);
-        CharLowerBuffW(key.data(), static_cast<DWORD>(key.size()));
+        std::wstring key = LowerCase(ToUtf16(paths[i]));
         const auto [at, added] = seen.emplace(std::move(key), i);
         if (!added) {
             earlier = at->second;
