@@ -10,11 +10,16 @@ namespace {
 constexpr KelBmpStatusInfo kSuccess = {0, "OK", "success"};
 constexpr KelBmpStatusInfo kUnknown = {0, "ERR_UNKNOWN", "status not known to the driver"};
 
-// String id of module's string table, in the code page LoadStringA would
-// give; "" when it has none. Read through the kernel's resource calls, not
-// LoadStringA: the user interface library costs a host program its
-// start-up.
-std::string ResourceString(HMODULE module, UINT id) {
+const KelBmpStatusInfo& RowOf(int32_t code) {
+    if (code == 0) return kSuccess;
+    const KelBmpStatusInfo* row = KelBmpFindStatus(code);
+    return row ? *row : kUnknown;
+}
+
+}  // namespace
+
+std::string ModuleString(HMODULE module, UINT id) {
+    // Type 6 is RT_STRING, its wide form whatever UNICODE says.
     HRSRC found = FindResourceW(module, MAKEINTRESOURCEW((id >> 4) + 1), MAKEINTRESOURCEW(6));
     HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     const auto* units = static_cast<const wchar_t*>(loaded ? LockResource(loaded) : nullptr);
@@ -26,19 +31,11 @@ std::string ResourceString(HMODULE module, UINT id) {
     return ToAnsi(std::wstring_view(units + 1, *units));
 }
 
-const KelBmpStatusInfo& RowOf(int32_t code) {
-    if (code == 0) return kSuccess;
-    const KelBmpStatusInfo* row = KelBmpFindStatus(code);
-    return row ? *row : kUnknown;
-}
-
-}  // namespace
-
 std::string StatusName(int32_t code) { return RowOf(code).name; }
 
 std::string StatusMeaning(int32_t code, HMODULE module) {
     if (module && (code == ERR_BMP_BIT_DEPTH || code == ERR_BMP_COLOR_FORMAT)) {
-        if (std::string text = ResourceString(module, static_cast<UINT>(-code)); !text.empty())
+        if (std::string text = ModuleString(module, static_cast<UINT>(-code)); !text.empty())
             return text;
     }
     return RowOf(code).meaning;

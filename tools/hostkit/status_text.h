@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <string>
 
+// String id of module's string table, in the ANSI code page, as LoadStringA
+// gives it; "" when the table has none. Read through the kernel's resource
+// calls: LoadStringA's library costs a host program its start-up.
+std::string ModuleString(HMODULE module, UINT id);
+
 // The status's name ("ERR_BMP_BIT_DEPTH"), "OK" for 0, or "ERR_UNKNOWN" for
 // a code the driver does not list.
 std::string StatusName(int32_t code);
