@@ -7,7 +7,7 @@ program directly stands for its lines; and HUP, INT, QUIT and TERM stop a
 batch as Ctrl-C does (no temporary left, no target half written, a message)
 with exit status 128 + the signal; HUP, INT and TERM sent to the whole
 process group as a closed terminal or a service manager sends them; and
-TMP holds the program's spools.
+TMPDIR or TMP holds the program's spools while Wine keeps its own.
 
 Usage: wrapper.py BMPTOOL_EXE CORPUS_DIR SOURCE_DIR BUILD_DIR
 """
@@ -87,11 +87,11 @@ def check_response_file(exe, corpus, scratch, failures):
 
 
 def check_temporary_folder(source, build, scratch, failures):
-    """TMP (TMPDIR, TMP or TEMP, the first set) holds the program's spools:
-    a bottom-up page for standard output is refused for want of room in a
-    full one, the message naming it by its Unix name. (TMP, not TMPDIR: Wine
-    would start a server of its own in the tmpfs.) Skipped where no tmpfs
-    can be mounted."""
+    """TMPDIR, else TMP, holds the program's spools: a bottom-up page for
+    standard output is refused for want of room in a full one, the message
+    naming it by its Unix name. Wine itself keeps its own folder: its server
+    goes on in the one it has, and none starts in the tmpfs. Skipped where no
+    tmpfs can be mounted."""
     disk = os.path.join(scratch, "spools")
     if not bmptool_run.mount_small_disk(disk):
         print("temporary folder: skipped, no tmpfs can be mounted here")
@@ -101,14 +101,19 @@ def check_temporary_folder(source, build, scratch, failures):
             f.write(b"BM" + struct.pack("<IHHI", 54 + 120000, 0, 0, 54) +
                     struct.pack("<IiiHHIIiiII", 40, 200, 200, 1, 24, 0, 120000, 0, 0, 0, 0) +
                     bytes(120000))
-        env = {k: v for k, v in os.environ.items() if k not in ("TMPDIR", "TEMP")}
-        env.update(LC_ALL="C.UTF-8", KELBMP_BUILD_DIR=build, TMP="spools")
-        done = subprocess.run([os.path.join(source, "scripts", "bmptool"), "topnm", "big.bmp"],
-                              cwd=scratch, env=env, stdin=subprocess.DEVNULL, capture_output=True)
-        err = done.stderr.decode("utf-8", "replace")
-        if done.returncode != 1 or done.stdout or \
-                f"and the disk of the temporary folder {disk}/ has" not in err:
-            failures.append(f"TMP: exit status {done.returncode}, {err!r}")
+        for variable in ("TMPDIR", "TMP"):
+            env = {k: v for k, v in os.environ.items() if k not in ("TMPDIR", "TMP", "TEMP")}
+            env.update(LC_ALL="C.UTF-8", KELBMP_BUILD_DIR=build)
+            env[variable] = "spools"
+            done = subprocess.run([os.path.join(source, "scripts", "bmptool"), "topnm", "big.bmp"],
+                                  cwd=scratch, env=env, stdin=subprocess.DEVNULL,
+                                  capture_output=True)
+            err = done.stderr.decode("utf-8", "replace")
+            if done.returncode != 1 or done.stdout or \
+                    f"and the disk of the temporary folder {disk}/ has" not in err:
+                failures.append(f"{variable}: exit status {done.returncode}, {err!r}")
+            if glob.glob(os.path.join(disk, "wine-*")) or glob.glob(os.path.join(disk, ".wine-*")):
+                failures.append(f"{variable}: Wine started a server of its own in {disk}")
     finally:
         subprocess.run(["umount", disk])
 
