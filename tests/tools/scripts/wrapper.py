@@ -5,8 +5,9 @@ program whole and in order through a response file; names come back as
 typed, relative and absolute, in text and JSON; @FILE given to the
 program directly stands for its lines; and HUP, INT, QUIT and TERM stop a
 batch as Ctrl-C does (no temporary left, no target half written, a message)
-with exit status 128 + the signal; HUP, INT and TERM sent to the whole
-process group as a closed terminal or a service manager sends them; and
+with exit status 128 + the signal, also sent to the whole process group
+as a terminal (Ctrl-C, Ctrl-\\, a hang-up) or a service manager sends them;
+a stopped run stops the program and a continued one continues it; and
 TMPDIR or TMP holds the program's spools while Wine keeps its own.
 
 Usage: wrapper.py BMPTOOL_EXE CORPUS_DIR SOURCE_DIR BUILD_DIR
@@ -119,9 +120,33 @@ def check_temporary_folder(source, build, scratch, failures):
 
 
 # Each signal, whether it reaches the script's whole process group (the
-# program too) or the script alone, and the status it ends with.
-SIGNALS = [(signal.SIGHUP, True, 129), (signal.SIGINT, True, 130), (signal.SIGQUIT, False, 131),
-           (signal.SIGTERM, True, 143), (signal.SIGTERM, False, 143)]
+# program too) or the script alone, the status it ends with, and whether
+# the run is first stopped and continued, as Ctrl-Z and fg do.
+SIGNALS = [(signal.SIGHUP, True, 129, False), (signal.SIGINT, True, 130, False),
+           (signal.SIGQUIT, True, 131, False), (signal.SIGQUIT, False, 131, False),
+           (signal.SIGTERM, True, 143, False), (signal.SIGTERM, False, 143, False),
+           (signal.SIGINT, True, 130, True)]
+
+
+def stop_and_continue(process, out, failures):
+    """SIGTSTP to the group stops the program with the script: no output
+    is finished while they are stopped; SIGCONT has it go on."""
+    def finished():
+        return len(glob.glob(os.path.join(out, "*.pnm")))
+    if process.poll() is not None:
+        return
+    os.killpg(process.pid, signal.SIGTSTP)
+    time.sleep(0.5)  # an output already being moved into place may land
+    before = finished()
+    time.sleep(1)
+    if finished() != before:
+        failures.append("TSTP: the program went on while the script was stopped")
+    os.killpg(process.pid, signal.SIGCONT)
+    deadline = time.monotonic() + 60
+    while finished() == before and process.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.01)
+    if finished() == before:
+        failures.append("CONT: the program did not go on")
 
 
 def check_signals(source, build, scratch, failures):
@@ -142,8 +167,9 @@ def check_signals(source, build, scratch, failures):
         os.link(os.path.join(folder, names[0]), os.path.join(folder, name))
     env = dict(os.environ, LC_ALL="C.UTF-8", KELBMP_BUILD_DIR=build)
     size = len(b"P6\n2000 2000\n255\n") + width * height * 3
-    for number, group, expected in SIGNALS:
-        case = f"{signal.Signals(number).name}{' to the group' if group else ''}"
+    for number, group, expected, stopped in SIGNALS:
+        case = (f"{signal.Signals(number).name}{' to the group' if group else ''}"
+                f"{' after a stop' if stopped else ''}")
         out = os.path.join(folder, "out")
         shutil.rmtree(out, ignore_errors=True)
         with tempfile.TemporaryFile() as err:
@@ -156,7 +182,12 @@ def check_signals(source, build, scratch, failures):
             while not os.path.exists(first) and process.poll() is None and \
                     time.monotonic() < deadline:
                 time.sleep(0.01)
-            (os.killpg if group else os.kill)(process.pid, number)
+            if stopped:
+                stop_and_continue(process, out, failures)
+            try:
+                (os.killpg if group else os.kill)(process.pid, number)
+            except ProcessLookupError:
+                failures.append(f"{case}: the run had ended before the signal")
             status = process.wait()
             err.seek(0)
             text = err.read().decode("utf-8", "replace")
