@@ -222,6 +222,32 @@ TEST(PnmHeader, AsNetpbmWritesIt) {
     EXPECT_EQ(PnmHeaderText(PnmKind::Colour, 10, 3), "P6\n10 3\n255\n");
 }
 
+// Rows of every width up to 40 pixels, and one of a large page's width:
+// each of the decoder's loops (five pixels, four, one, the last) ends at
+// each place, and no byte past a row is written.
+TEST(DirectRows, EveryWidthSwapsEachPixelAndStaysInItsRow) {
+    for (uint32_t samples : {3u, 4u}) {
+        for (uint32_t width = 1; width <= 41; ++width) {
+            const uint32_t pixels = width == 41 ? 8000 : width;
+            const uint32_t photometric = samples == 3 ? KEL_PHOTOMETRIC_BGR : KEL_PHOTOMETRIC_BGRX;
+            RowDecoder decoder;
+            ASSERT_EQ(MakeRowDecoder(Direct(samples, photometric, kNone, pixels, 1), decoder), "");
+            // The row alone in its buffer, a guard of 0xEE past its end.
+            std::vector<uint8_t> row(size_t{samples} * pixels + 16, 0xEE);
+            for (size_t i = 0; i < size_t{samples} * pixels; ++i)
+                row[i] = static_cast<uint8_t>(i * 7 + 1);
+            std::vector<uint8_t> rgb(size_t{3} * pixels + 16, 0xEE);
+            DecodeRow(decoder, row.data(), rgb.data());
+            for (uint32_t x = 0; x < pixels; ++x)
+                for (uint32_t c = 0; c < 3; ++c)
+                    ASSERT_EQ(rgb[3 * x + c], row[size_t{samples} * x + 2 - c])
+                        << samples << " samples, width " << pixels << ", pixel " << x;
+            for (size_t i = size_t{3} * pixels; i < rgb.size(); ++i)
+                ASSERT_EQ(rgb[i], 0xEE) << "written past the row of width " << pixels;
+        }
+    }
+}
+
 TEST(PpmBytes, IsBinaryP6WithMaxval255) {
     const RgbPicture picture{2, 1, {1, 2, 3, 4, 5, 6}};
     const std::vector<uint8_t> bytes = PpmBytes(picture);

@@ -2,6 +2,8 @@
 // pages through the walker of run_length.h.
 #include "tools/bmptool/pictures/pixel_decoder.h"
 
+#include <tmmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -10,6 +12,30 @@
 #include "tools/bmptool/pictures/run_length.h"
 
 namespace {
+
+// Five BGR pixels turned into RGB by one byte shuffle, where the processor
+// has one (SSSE3, in every x86 processor of the last fifteen years): on a
+// large 24-bit page that takes a third of the time of the word loop below.
+// Each step reads and writes 16 bytes for 15, so it stops 6 pixels short of
+// the row's end. Returns the pixels done.
+__attribute__((target("ssse3"))) uint32_t ShuffleBgrRow(const uint8_t* row, uint8_t* rgb,
+                                                          uint32_t width) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    uint32_t x = 0;
+    for (; x + 6 <= width; x += 5, row += 15, rgb += 15) {
+        const __m128i bgr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb), _mm_shuffle_epi8(bgr, order));
+    }
+    return x;
+}
+
+bool HasByteShuffle() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    return has;
+}
 
 struct Palette {
     const PageTags& layout;
@@ -154,6 +180,11 @@ void DecodeRow(const RowDecoder& decoder, const uint8_t* row, uint8_t* rgb) {
         case PixelKind::Bgrx: {
             const uint32_t step = decoder.kind == PixelKind::Bgr ? 3 : 4;
             uint32_t x = 0;
+            if (step == 3 && HasByteShuffle()) {
+                x = ShuffleBgrRow(row, rgb, width);
+                row += size_t{3} * x;
+                rgb += size_t{3} * x;
+            }
             // Four BGR pixels are three little-endian words, turned into
             // their three RGB words by shifts and masks.
             for (; step == 3 && x + 4 <= width; x += 4, row += 12, rgb += 12) {
