@@ -232,18 +232,19 @@ TEST(DirectRows, EveryWidthSwapsEachPixelAndStaysInItsRow) {
             const uint32_t photometric = samples == 3 ? KEL_PHOTOMETRIC_BGR : KEL_PHOTOMETRIC_BGRX;
             RowDecoder decoder;
             ASSERT_EQ(MakeRowDecoder(Direct(samples, photometric, kNone, pixels, 1), decoder), "");
-            // The row alone in its buffer, a guard of 0xEE past its end.
+            // Each row alone in its buffer, guards past their ends: 0xEE
+            // past the row read, 0x5A past the row written.
             std::vector<uint8_t> row(size_t{samples} * pixels + 16, 0xEE);
             for (size_t i = 0; i < size_t{samples} * pixels; ++i)
                 row[i] = static_cast<uint8_t>(i * 7 + 1);
-            std::vector<uint8_t> rgb(size_t{3} * pixels + 16, 0xEE);
+            std::vector<uint8_t> rgb(size_t{3} * pixels + 16, 0x5A);
             DecodeRow(decoder, row.data(), rgb.data());
             for (uint32_t x = 0; x < pixels; ++x)
                 for (uint32_t c = 0; c < 3; ++c)
                     ASSERT_EQ(rgb[3 * x + c], row[size_t{samples} * x + 2 - c])
                         << samples << " samples, width " << pixels << ", pixel " << x;
             for (size_t i = size_t{3} * pixels; i < rgb.size(); ++i)
-                ASSERT_EQ(rgb[i], 0xEE) << "written past the row of width " << pixels;
+                ASSERT_EQ(rgb[i], 0x5A) << "written past the row of width " << pixels;
         }
     }
 }
